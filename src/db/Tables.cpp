@@ -1,32 +1,37 @@
 #include "db/Tables.h"
 
+#include <iterator>
+#include <unordered_map>
+
+#include "db/TablesBuilder.h"
 #include "platform/rtl/Text.h"
 
 namespace payrun::db {
 
-using platform::db::TFieldType;
 using platform::db::TTableDef;
 
-// Placeholder with two tables; the full list replaces it.
 const std::vector<TTableDef>& CompanyTables() {
-  static const std::vector<TTableDef> tables = {
-      {"PAYPARA1",
-       {{"YEAR", TFieldType::String, 4}, {"LOCKPERIOD", TFieldType::String, 6}, {"LOCK", TFieldType::String, 1},
-        {"G_DATEFORMAT", TFieldType::String, 10}},
-       {{"PRIMARY", {"YEAR"}, true}}},
-      {"EMPLOYEE",
-       {{"EMP_NO", TFieldType::String, 12}, {"EMP_NAME", TFieldType::String, 40}, {"BASE_WAGE", TFieldType::Money, 0}},
-       {{"PRIMARY", {"EMP_NO"}, true}, {"EMPNAME", {"EMP_NAME"}, false}}},
-  };
+  static const std::vector<TTableDef> tables = [] {
+    std::vector<TTableDef> all;
+    for (auto part : {EmployeeTables, ParameterTables, StatutoryTables, TransactionTables, InputTables, AuditTables}) {
+      std::vector<TTableDef> some = part();
+      all.insert(all.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+    }
+    return all;
+  }();
   return tables;
 }
 
 const TTableDef* FindCompanyTable(const std::string& name) {
-  std::string n = name;
-  if (n.size() > 4 && platform::rtl::SameText(n.substr(n.size() - 4), ".ADT")) n.resize(n.size() - 4);
-  for (const TTableDef& t : CompanyTables())
-    if (platform::rtl::SameText(t.Name, n)) return &t;
-  return nullptr;
+  static const std::unordered_map<std::string, const TTableDef*> byName = [] {
+    std::unordered_map<std::string, const TTableDef*> map;
+    for (const TTableDef& t : CompanyTables()) map.emplace(platform::rtl::UpperCase(t.Name), &t);
+    return map;
+  }();
+  std::string key = platform::rtl::UpperCase(name);
+  if (key.size() > 4 && key.compare(key.size() - 4, 4, ".ADT") == 0) key.resize(key.size() - 4);
+  auto it = byName.find(key);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 }  // namespace payrun::db
