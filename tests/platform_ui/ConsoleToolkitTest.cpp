@@ -81,10 +81,9 @@ TEST(ConsoleToolkit, AnswersAWindowDoesNotTakeAreExplainedAndAskedAgain) {
       {"Memo1=hello\nc\n", nullptr, mrCancel, 0, "  ! There is no field Memo1 to fill in"},
       {"p\nc\n", disableProcess, mrCancel, 0, "  ! The button Process is not available"},
       {"c\n", disableProcess, mrCancel, 0, "(Process)  [C]ancel"},
-      {"1\nc\n", [](TSampleForm& f) { f.cboProcessCycle->SetEnabled(false); }, mrCancel, 0,
-       "  ! There is no item 1"},
+      {"1\nc\n", [](TSampleForm& f) { f.cboProcessCycle->SetEnabled(false); }, mrCancel, 0, "  ! There is no item 1"},
       {"\n", nullptr, mrOk, 1, "(Enter: Process)"},  // Enter presses the default button
-      {"\x1b\n", nullptr, mrCancel, 0, ""},           // Esc presses the cancel button
+      {"\x1b\n", nullptr, mrCancel, 0, ""},          // Esc presses the cancel button
       {"cboProcessCycle=Special Run\np\n", nullptr, mrOk, 1, "  * 3) Special Run"},
       {"", nullptr, mrCancel, 0, "(end of input: Period Initialize cancelled)"},
   };
@@ -120,8 +119,9 @@ TEST(ConsoleToolkit, WithoutTerminalModalWindowIsCancelledAndBoxTakesItsDefaultB
   EXPECT_EQ(Toolkit().MessageBox("Error: \r\nEditCycle = \"0\" Pay Cycle not defined.", "Payroll", TMsgKind::Error,
                                  TMsgButtons::YesNo),
             mrYes);
-  EXPECT_TRUE(console.Printed("=== Payroll (Error) ===\nError: \nEditCycle = \"0\" Pay Cycle not defined.\n"
-                              "[Y]es  [N]o\n-> Yes (no terminal)\n"))
+  EXPECT_TRUE(
+      console.Printed("=== Payroll (Error) ===\nError: \nEditCycle = \"0\" Pay Cycle not defined.\n"
+                      "[Y]es  [N]o\n-> Yes (no terminal)\n"))
       << console.Out.str();
 }
 
@@ -131,9 +131,9 @@ TEST(ConsoleToolkit, MessageBoxReadsTheAnswerByLetterOrWord) {
     TMsgButtons buttons;
     TModalResult answer;
   } cases[] = {
-      {"n\n", TMsgButtons::YesNo, mrNo},        {"YES\n", TMsgButtons::YesNo, mrYes},
-      {"\n", TMsgButtons::YesNo, mrYes},        {"later\nc\n", TMsgButtons::OkCancel, mrCancel},
-      {"", TMsgButtons::OkCancel, mrOk},        {"q\n\n", TMsgButtons::Ok, mrOk},
+      {"n\n", TMsgButtons::YesNo, mrNo}, {"YES\n", TMsgButtons::YesNo, mrYes},
+      {"\n", TMsgButtons::YesNo, mrYes}, {"later\nc\n", TMsgButtons::OkCancel, mrCancel},
+      {"", TMsgButtons::OkCancel, mrOk}, {"q\n\n", TMsgButtons::Ok, mrOk},
   };
   for (const Case& c : cases) {
     TConsole console(c.input);
@@ -158,7 +158,7 @@ TEST(ConsoleToolkit, MemoLinesOfAWindowShownWithoutWaitingArePrintedAsTheyCome) 
   log.Hide();
   log.Memo1->Lines().Add("while hidden");
   EXPECT_EQ(console.Out.str(),
-            "=== Log ===\nbefore showing\nTransfer Employee : E001\nTransfer Employee : E002\n"
+            "\n=== Log ===\nbefore showing\nTransfer Employee : E001\nTransfer Employee : E002\n"
             "Transfer Employee : E003\n");
   log.Show();
   EXPECT_EQ(console.Out.str().substr(console.Out.str().size() - 13), "while hidden\n");
@@ -200,7 +200,8 @@ TEST(ConsoleToolkit, ProgressLineIsDrawnOnStandardErrorAtMostOncePerInterval) {
   progress.Show();
   progress.ProgressBar1->SetPosition(4);
   std::string line = console.Err.str().substr(console.Err.str().rfind('\r'));
-  EXPECT_EQ(line, "\rProcessing: Process Pay Tra [####################] 100% 4/4\x1b[K") << "the text is cut, the bar kept";
+  EXPECT_EQ(line, "\rProcessing: Process Pay Tra [####################] 100% 4/4\x1b[K")
+      << "the text is cut, the bar kept";
   EXPECT_LE(line.size() - 4, 59u) << "fits the 60 columns";
   progress.Hide();
   EXPECT_EQ(console.Err.str().substr(console.Err.str().size() - 4), "\r\x1b[K") << "the line is wiped when hidden";
@@ -217,6 +218,31 @@ TEST(ConsoleToolkit, OutputMovesTheProgressLineOutOfTheWayAndDrawsItAgain) {
   EXPECT_NE(console.Err.str().find("\r\x1b[K"), std::string::npos);
   EXPECT_EQ(console.Kit->ProgressDrawCount(), 2u);
   EXPECT_TRUE(console.Printed("Transfer Employee : E001\n"));
+}
+
+TEST(ConsoleToolkit, ProgressLineStaysAwayWhileAQuestionWaitsForItsAnswer) {
+  // Standard output and error on one screen, as on a terminal.
+  std::istringstream in("n\n");
+  std::ostringstream screen;
+  TConsoleOptions options;
+  options.In = &in;
+  options.Out = &screen;
+  options.Err = &screen;
+  options.InIsTerminal = true;
+  options.ErrIsTerminal = true;
+  options.Columns = 60;
+  TConsoleToolkit kit(options);
+  TToolkitScope scope(kit);
+  TSampleForm progress;
+  progress.SetCaption("Processing");
+  progress.Memo1->SetVisible(false);
+  progress.Show();
+
+  EXPECT_EQ(MessageDlg("Terminate processing?", TMsgKind::Confirmation, TMsgButtons::YesNo), mrNo);
+  std::string shown = screen.str();
+  EXPECT_EQ(shown.substr(shown.size() - 14), "[Y]es  [N]o\n> ") << "nothing drawn over the prompt";
+  progress.ProgressBar1->SetPosition(100);
+  EXPECT_EQ(screen.str().back(), 'K') << "the line comes back with the next change";
 }
 
 namespace {
@@ -259,9 +285,11 @@ TEST(ConsoleToolkit, FieldsTabsAndGridRowsAreFilledInByName) {
   EXPECT_EQ(grid.CurrentRow(), 1);
   EXPECT_EQ(rate.Text(), "7.5");
   EXPECT_FALSE(form.Control<TCheckBox>("ChkWithheld").Checked());
-  EXPECT_TRUE(console.Printed("  Tabs {Tabs}:  [1 Refund Transaction]  2 Grade and Percentage\n"
-                              "  [ ] Withheld  {ChkWithheld}\n"));
-  EXPECT_TRUE(console.Printed("  {Grades}\n      Code | Percentage\n  > 1 G1   | 10.00     \n    2 G2   | 12.50     \n"))
+  EXPECT_TRUE(
+      console.Printed("  Tabs {Tabs}:  [1 Refund Transaction]  2 Grade and Percentage\n"
+                      "  [ ] Withheld  {ChkWithheld}\n"));
+  EXPECT_TRUE(
+      console.Printed("  {Grades}\n      Code | Percentage\n  > 1 G1   | 10.00     \n    2 G2   | 12.50     \n"))
       << console.Out.str();
   EXPECT_TRUE(console.Printed("  EditRate: [7.5]\n"));
   EXPECT_TRUE(console.Printed("  ! There is no field ChkWithheld to fill in"));

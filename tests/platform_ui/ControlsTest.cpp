@@ -26,8 +26,8 @@ TEST(Accelerators, MarkedLetterAndShownCaption) {
     char letter;
     const char* shown;
   } cases[] = {
-      {"&Process", 'P', "Process"}, {"E&xit", 'X', "Exit"},  {"&&Save", 0, "&Save"},
-      {"Close", 0, "Close"},        {"Save && &go", 'G', "Save & go"}, {"Trailing&", 0, "Trailing"},
+      {"&Process", 'P', "Process"},      {"E&xit", 'X', "Exit"},       {"&&Save", 0, "&Save"}, {"Close", 0, "Close"},
+      {"Save && &go", 'G', "Save & go"}, {"Trailing&", 0, "Trailing"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AcceleratorOf(c.caption), c.letter) << c.caption;
@@ -41,7 +41,10 @@ TEST(ComboBox, TabSeparatesDisplayTextFromValue) {
     const char* text;
     const char* value;
   } cases[] = {
-      {"Mid Month\tM", "Mid Month", "M"}, {"Week1", "Week1", "Week1"}, {"A\tB\tC", "A", "B\tC"}, {"\tX", "", "X"},
+      {"Mid Month\tM", "Mid Month", "M"},
+      {"Week1", "Week1", "Week1"},
+      {"A\tB\tC", "A", "B\tC"},
+      {"\tX", "", "X"},
   };
   for (const Case& c : cases) {
     TComboBox combo;
@@ -217,9 +220,7 @@ namespace {
 class TRows : public TGridSource {
  public:
   int RowCount() override { return 3; }
-  std::string CellText(int row, const std::string& fieldName) override {
-    return fieldName + std::to_string(row + 1);
-  }
+  std::string CellText(int row, const std::string& fieldName) override { return fieldName + std::to_string(row + 1); }
   int CurrentRow() override { return Current; }
   void MoveTo(int row) override { Current = row; }
   int Current = 0;

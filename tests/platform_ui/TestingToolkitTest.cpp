@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "SampleForm.h"
 #include "platform/rtl/Exceptions.h"

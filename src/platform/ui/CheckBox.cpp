@@ -21,9 +21,13 @@ void TCheckBox::SetChecked(bool checked) {
 void TCheckBox::UserInput(const std::string& value) {
   if (!Usable()) throw rtl::EInvalidOperation("The check box " + Name() + " is not available");
   std::string v = rtl::LowerCase(rtl::Trim(value));
-  if (v == "1" || v == "y" || v == "yes" || v == "x" || v == "true" || v == "on") SetChecked(true);
-  else if (v == "0" || v == "n" || v == "no" || v == "false" || v == "off") SetChecked(false);
-  else throw rtl::EInvalidOperation("The check box " + Name() + " takes 1 or 0, not \"" + value + "\"");
+  if (v == "1" || v == "y" || v == "yes" || v == "x" || v == "true" || v == "on") {
+    SetChecked(true);
+  } else if (v == "0" || v == "n" || v == "no" || v == "false" || v == "off") {
+    SetChecked(false);
+  } else {
+    throw rtl::EInvalidOperation("The check box " + Name() + " takes 1 or 0, not \"" + value + "\"");
+  }
 }
 
 void TCheckBox::AddProperties(TPropertyMap& properties) const {

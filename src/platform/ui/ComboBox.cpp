@@ -75,8 +75,7 @@ void TComboBox::UserInput(const std::string& value) {
   std::string wanted = rtl::Trim(value);
   if (IsNumber(wanted)) {
     int number = std::stoi(wanted);
-    if (number < 1 || number > FItems.Count())
-      throw EInvalidOperation("The list " + Name() + " has no item " + wanted);
+    if (number < 1 || number > FItems.Count()) throw EInvalidOperation("The list " + Name() + " has no item " + wanted);
     Select(number - 1);
     return;
   }

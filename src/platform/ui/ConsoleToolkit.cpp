@@ -174,7 +174,7 @@ TModalResult TConsoleToolkit::DoShowModal(TForm& form) {
     try {
       HandleChoice(form, answer);
     } catch (const rtl::EPayrunError& e) {
-      WriteOut("  ! " + Lines(e.Message()) + "\n");
+      WriteOut("  ! " + Lines(e.Message()) + "\n", false);
     }
     if (form.TryCloseModal()) return form.ModalResult();
   }
@@ -183,7 +183,7 @@ TModalResult TConsoleToolkit::DoShowModal(TForm& form) {
 TModalResult TConsoleToolkit::CancelUnattended(TForm& form, const std::string& why) {
   if (why == "no terminal") Draw(form);
   std::string title = form.Caption().empty() ? form.Name() : form.Caption();
-  WriteOut("(" + why + ": " + title + " cancelled)\n");
+  WriteOut("(" + why + ": " + title + " cancelled)\n", false);
   form.SetModalResult(mrCancel);
   // Nobody can answer, so the window closes even when it would rather not.
   form.TryCloseModal();
@@ -243,7 +243,7 @@ void TConsoleToolkit::Draw(TForm& form) {
       anyFields = anyFields || (edit->Usable() && !edit->ReadOnly());
       out << "  " << edit->Name() << ": [" << edit->Text() << "]\n";
     } else if (auto* memo = dynamic_cast<TMemo*>(control)) {
-      WriteOut(out.str());
+      WriteOut(out.str(), false);
       out.str("");
       PrintNewLines(form, *memo, "  ");
     } else if (auto* bar = dynamic_cast<TProgressBar*>(control)) {
@@ -301,13 +301,14 @@ void TConsoleToolkit::Draw(TForm& form) {
     if (anyItems) ways.push_back("an item number");
     if (anyFields) ways.push_back("Name=value");
     std::string prompt = "Choose";
-    for (size_t i = 0; i < ways.size(); ++i) prompt += (i == 0 ? " " : (i + 1 == ways.size() ? " or " : ", ")) + ways[i];
+    for (size_t i = 0; i < ways.size(); ++i)
+      prompt += (i == 0 ? " " : (i + 1 == ways.size() ? " or " : ", ")) + ways[i];
     TButton* byDefault = form.DefaultButton();
     if (byDefault != nullptr && byDefault->Usable())
       prompt += " (Enter: " + StripAccelerator(byDefault->Caption()) + ")";
     out << prompt << ": ";
   }
-  WriteOut(out.str());
+  WriteOut(out.str(), false);
 }
 
 void TConsoleToolkit::HandleChoice(TForm& form, const std::string& answer) {
@@ -375,14 +376,14 @@ TModalResult TConsoleToolkit::MessageBox(const std::string& text, const std::str
   }
   box += row;
   if (!FOptions.InIsTerminal) {
-    WriteOut(box + "\n-> " + ModalResultName(choices.front()) + " (no terminal)\n");
+    WriteOut(box + "\n-> " + ModalResultName(choices.front()) + " (no terminal)\n", true);
     return choices.front();
   }
-  WriteOut(box + "\n> ");
+  WriteOut(box + "\n> ", false);
   for (;;) {
     std::string answer;
     if (!std::getline(*FOptions.In, answer)) {
-      WriteOut("\n-> " + ModalResultName(choices.front()) + " (end of input)\n");
+      WriteOut("\n-> " + ModalResultName(choices.front()) + " (end of input)\n", true);
       return choices.front();
     }
     std::string choice = rtl::Trim(answer);
@@ -392,7 +393,7 @@ TModalResult TConsoleToolkit::MessageBox(const std::string& text, const std::str
           (choice.size() == 1 && std::toupper(static_cast<unsigned char>(choice[0])) == MessageButtonLetter(candidate)))
         return candidate;
     }
-    WriteOut("  ! Answer with " + row + "\n> ");
+    WriteOut("  ! Answer with " + row + "\n> ", false);
   }
 }
 
@@ -421,7 +422,8 @@ void TConsoleToolkit::DoShow(TForm& form) {
   for (const auto& owned : form.Controls()) {
     auto* memo = dynamic_cast<TMemo*>(owned.get());
     if (memo == nullptr || !memo->Showing()) continue;
-    if (appearing) WriteOut(Bold("=== " + (form.Caption().empty() ? form.Name() : form.Caption()) + " ===") + "\n");
+    if (appearing)
+      WriteOut("\n" + Bold("=== " + (form.Caption().empty() ? form.Name() : form.Caption()) + " ===") + "\n");
     appearing = false;
     PrintNewLines(form, *memo, "");
   }
@@ -460,12 +462,12 @@ void TConsoleToolkit::PrintNewLines(TForm& form, const TMemo& memo, const std::s
   }
   view.Printed = std::min(view.Printed, lines.Count());
   if (form.Modal() && view.Printed > 0)
-    WriteOut(indent + "(" + std::to_string(view.Printed) + " lines above)\n");
+    WriteOut(indent + "(" + std::to_string(view.Printed) + " lines above)\n", !form.Modal());
   if (view.Printed == lines.Count()) return;
   std::string text;
   for (int i = view.Printed; i < lines.Count(); ++i) text += indent + lines[i] + "\n";
   view.Printed = lines.Count();
-  WriteOut(text);
+  WriteOut(text, !form.Modal());
 }
 
 // ---- The progress line ----------------------------------------------------------
@@ -512,8 +514,8 @@ void TConsoleToolkit::DrawProgress(bool force) {
   }
   int filled = bar->Percent() * BarWidth / 100;
   std::string tail = " [" + std::string(static_cast<size_t>(filled), '#') +
-                     std::string(static_cast<size_t>(BarWidth - filled), '-') + "] " +
-                     std::to_string(bar->Percent()) + "% " + std::to_string(bar->Position() - bar->Min()) + "/" +
+                     std::string(static_cast<size_t>(BarWidth - filled), '-') + "] " + std::to_string(bar->Percent()) +
+                     "% " + std::to_string(bar->Position() - bar->Min()) + "/" +
                      std::to_string(bar->Max() - bar->Min());
   int room = Columns() - 1 - Length(tail);
   std::string line = (room > 0 ? Fit(text, room) : std::string()) + tail;
@@ -535,11 +537,11 @@ void TConsoleToolkit::ClearProgress() {
   FProgressLine.clear();
 }
 
-void TConsoleToolkit::WriteOut(const std::string& text) {
+void TConsoleToolkit::WriteOut(const std::string& text, bool keepProgress) {
   bool hadLine = FProgressOnScreen;
   ClearProgress();
   *FOptions.Out << text << std::flush;
-  if (hadLine) DrawProgress(true);
+  if (hadLine && keepProgress) DrawProgress(true);
 }
 
 // ---- Messages --------------------------------------------------------------------

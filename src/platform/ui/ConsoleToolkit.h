@@ -112,8 +112,9 @@ class TConsoleToolkit : public TToolkit {
   void DrawProgress(bool force);
   void ClearProgress();
   int Columns() const;
-  // Writes to Out with the progress line out of the way.
-  void WriteOut(const std::string& text);
+  // Writes to Out with the progress line out of the way; it comes back
+  // afterwards unless the text asks the person something.
+  void WriteOut(const std::string& text, bool keepProgress = true);
 
   std::chrono::steady_clock::time_point Now() const;
 

@@ -36,7 +36,7 @@ TPropertyMap TControl::Properties() const {
   return properties;
 }
 
-void TControl::UserInput(const std::string& value) {
+void TControl::UserInput(const std::string& /*value*/) {
   throw rtl::EInvalidOperation(FName + " does not take a typed value");
 }
 

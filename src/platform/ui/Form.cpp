@@ -23,11 +23,11 @@ void TForm::SetCaption(const std::string& caption) {
 
 void TForm::Adopt(std::unique_ptr<TControl> control, const std::string& name, TControl* parent) {
   if (rtl::IsBlank(name)) throw EInvalidOperation("A control of window " + FName + " needs a name");
-  if (FindControl(name) != nullptr)
-    throw EInvalidOperation("Window " + FName + " already has a control named " + name);
-  if (parent != nullptr && (parent->FOwner != this || !parent->IsContainer()))
+  if (FindControl(name) != nullptr) throw EInvalidOperation("Window " + FName + " already has a control named " + name);
+  if (parent != nullptr && (parent->FOwner != this || !parent->IsContainer())) {
     throw EInvalidOperation("Control " + name + " cannot be placed on " + parent->Name() +
                             ": not a panel, page control or tab sheet of window " + FName);
+  }
   control->FName = name;
   control->FOwner = this;
   control->FParent = parent;
@@ -124,15 +124,21 @@ void TForm::Close() {
 }
 
 void TForm::SetVisible(bool visible) {
-  if (visible) Show();
-  else Hide();
+  if (visible) {
+    Show();
+  } else {
+    Hide();
+  }
 }
 
 void TForm::KeyDown(int key) {
   if (OnKeyDown) OnKeyDown(key);
   TButton* button = nullptr;
-  if (key == KeyEscape) button = CancelButton();
-  else if (key == KeyReturn) button = DefaultButton();
+  if (key == KeyEscape) {
+    button = CancelButton();
+  } else if (key == KeyReturn) {
+    button = DefaultButton();
+  }
   if (button != nullptr && button->Usable()) button->Click();
 }
 

@@ -6,7 +6,7 @@
 namespace payrun::platform::ui {
 
 struct TPrinterInfo {
-  std::string Name;   // "name" or "name/instance"
+  std::string Name;  // "name" or "name/instance"
   bool IsDefault = false;
   std::string Media;  // the printer's "media" option (paper), empty when not set
 };

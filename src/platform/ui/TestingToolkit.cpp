@@ -52,11 +52,12 @@ void TTestingToolkit::ThrowIfFailed() const {
 
 void TTestingToolkit::VerifyDone() const {
   ThrowIfFailed();
-  if (!FBoxAnswers.empty())
+  if (!FBoxAnswers.empty()) {
     throw EUnscriptedUi(std::to_string(FBoxAnswers.size()) + " scripted message box answer(s) not used" +
                         (FBoxAnswers.front().ExpectedText.empty()
                              ? std::string()
                              : ", the first for \"" + FBoxAnswers.front().ExpectedText + "\""));
+  }
   for (const auto& [name, scripts] : FScripts)
     if (!scripts.empty()) throw EUnscriptedUi("Scripted modal run of window " + name + " not used");
   if (!FPendingKeys.empty()) throw EUnscriptedUi("Injected key not delivered");
@@ -94,12 +95,14 @@ TModalResult TTestingToolkit::MessageBox(const std::string& text, const std::str
   if (!FBoxAnswers.empty()) {
     TBoxAnswer scripted = FBoxAnswers.front();
     FBoxAnswers.pop_front();
-    if (!scripted.ExpectedText.empty() && text.find(scripted.ExpectedText) == std::string::npos)
+    if (!scripted.ExpectedText.empty() && text.find(scripted.ExpectedText) == std::string::npos) {
       Fail("Unexpected " + Describe(text, caption, kind) + " where one saying \"" + scripted.ExpectedText +
            "\" was scripted");
-    if (std::find(choices.begin(), choices.end(), scripted.Answer) == choices.end())
+    }
+    if (std::find(choices.begin(), choices.end(), scripted.Answer) == choices.end()) {
       Fail("Scripted answer " + ModalResultName(scripted.Answer) + " is not a button of the " +
            Describe(text, caption, kind));
+    }
     answer = scripted.Answer;
   } else if (FAcceptDefaults) {
     answer = choices.front();

@@ -85,7 +85,7 @@ class TTestingToolkit : public TToolkit {
   TModalResult MessageBox(const std::string& text, const std::string& caption, TMsgKind kind,
                           TMsgButtons buttons) override;
   void ProcessMessages() override;
-  void Invalidate(TForm& form, const TControl* control) override { ++FInvalidateCount; }
+  void Invalidate(TForm& /*form*/, const TControl* /*control*/) override { ++FInvalidateCount; }
   const TPrinterList& PrinterList() override { return FPrinters; }
   void PreviewReport(const TPreviewDocument& document) override;
 
