@@ -1,0 +1,61 @@
+#include "platform/ui/DBGrid.h"
+
+#include <cctype>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+
+namespace payrun::platform::ui {
+
+using rtl::EInvalidOperation;
+
+void TDBGrid::AddColumn(const std::string& fieldName, const std::string& title, int width) {
+  FColumns.push_back({fieldName, title.empty() ? fieldName : title, width});
+  Changed();
+}
+
+void TDBGrid::ClearColumns() {
+  FColumns.clear();
+  Changed();
+}
+
+void TDBGrid::SetSource(std::unique_ptr<TGridSource> source) {
+  FSource = std::move(source);
+  Changed();
+}
+
+int TDBGrid::RowCount() const { return FSource ? FSource->RowCount() : 0; }
+
+std::string TDBGrid::CellText(int row, int column) const {
+  if (!FSource || column < 0 || column >= static_cast<int>(FColumns.size())) return {};
+  return FSource->CellText(row, FColumns[static_cast<size_t>(column)].FieldName);
+}
+
+int TDBGrid::CurrentRow() const { return FSource ? FSource->CurrentRow() : -1; }
+
+void TDBGrid::SelectRow(int row) {
+  if (!Usable()) throw EInvalidOperation("The grid " + Name() + " is not available");
+  if (row < 0 || row >= RowCount())
+    throw EInvalidOperation("The grid " + Name() + " has no row " + std::to_string(row + 1));
+  FSource->MoveTo(row);
+  Changed();
+  if (OnSelect) OnSelect();
+}
+
+void TDBGrid::UserInput(const std::string& value) {
+  std::string wanted = rtl::Trim(value);
+  bool digits = !wanted.empty() && wanted.size() < 10;
+  for (char c : wanted) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  if (!digits) throw EInvalidOperation("The grid " + Name() + " takes a row number, not \"" + value + "\"");
+  SelectRow(std::stoi(wanted) - 1);
+}
+
+void TDBGrid::AddProperties(TPropertyMap& properties) const {
+  properties["RowCount"] = std::to_string(RowCount());
+  properties["CurrentRow"] = std::to_string(CurrentRow());
+  std::string titles;
+  for (const TGridColumn& column : FColumns) titles += (titles.empty() ? "" : "|") + column.Title;
+  properties["Columns"] = titles;
+}
+
+}  // namespace payrun::platform::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Control.h"
+
+namespace payrun::platform::ui {
+
+class TPageControl;
+
+// One page of a page control: its tab caption and the controls on it. Add
+// it to the form with its page control as parent, and the controls of the
+// page with the sheet as parent. It is showing only while it is in front.
+class TTabSheet : public TControl {
+ public:
+  const char* ClassName() const override { return "TTabSheet"; }
+  bool IsContainer() const override { return true; }
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+  // The page control holding the sheet; null when its parent is not one.
+  TPageControl* PageControl() const;
+  bool Showing() const override;
+
+ protected:
+  void AddProperties(TPropertyMap& properties) const override;
+
+ private:
+  std::string FCaption;
+};
+
+}  // namespace payrun::platform::ui

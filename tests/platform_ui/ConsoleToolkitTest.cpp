@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "SampleForm.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ConsoleToolkit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TabSheet.h"
+#include "platform/ui/ToolkitScope.h"
+
+using namespace payrun::platform::ui;
+using payrun::platform::ui::testing::TSampleForm;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A console toolkit over string streams, current for the test's life.
+struct TConsole {
+  explicit TConsole(const std::string& input, bool terminal = true, bool errTerminal = false) : In(input) {
+    TConsoleOptions options;
+    options.In = &In;
+    options.Out = &Out;
+    options.Err = &Err;
+    options.InIsTerminal = terminal;
+    options.ErrIsTerminal = errTerminal;
+    options.Columns = 60;
+    options.Clock = [this] { return Now; };
+    Kit = std::make_unique<TConsoleToolkit>(options);
+    Scope = std::make_unique<TToolkitScope>(*Kit);
+  }
+  bool Printed(const std::string& text) const { return Out.str().find(text) != std::string::npos; }
+
+  std::istringstream In;
+  std::ostringstream Out;
+  std::ostringstream Err;
+  Clock::time_point Now{};
+  std::unique_ptr<TConsoleToolkit> Kit;
+  std::unique_ptr<TToolkitScope> Scope;
+};
+
+}  // namespace
+
+TEST(ConsoleToolkit, PersonChoosesAListItemByNumberThenAButtonByLetter) {
+  TConsole console("2\np\n");
+  auto form = CreateForm<TSampleForm>();
+
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(form->Cycle, "E");
+  EXPECT_EQ(form->ProcessClicks, 1);
+  const std::string& out = console.Out.str();
+  EXPECT_NE(out.find("=== Period Initialize ===\nProcess Pay Transaction\nCycle :\n"
+                     "    1) Mid Month\n    2) End Month\n    3) Special Run\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(console.Printed("[P]rocess  [C]ancel\n"));
+  EXPECT_TRUE(console.Printed("Choose a letter or an item number (Enter: Process): "));
+  EXPECT_TRUE(console.Printed("Transfer Pay Transaction for End Month\nCycle :\n    1) Mid Month\n  * 2) End Month\n"))
+      << "drawn again after the choice, with the new title and the selection";
+}
+
+TEST(ConsoleToolkit, AnswersAWindowDoesNotTakeAreExplainedAndAskedAgain) {
+  auto disableProcess = [](TSampleForm& f) { f.BitBtnProcess->SetEnabled(false); };
+  struct Case {
+    const char* input;
+    std::function<void(TSampleForm&)> setUp;
+    TModalResult result;
+    int processClicks;
+    const char* printed;
+  } cases[] = {
+      {"9\nc\n", nullptr, mrCancel, 0, "  ! There is no item 9"},
+      {"x\nc\n", nullptr, mrCancel, 0, "  ! There is no button X"},
+      {"maybe\nc\n", nullptr, mrCancel, 0, "  ! Unknown choice \"maybe\""},
+      {"Memo1=hello\nc\n", nullptr, mrCancel, 0, "  ! There is no field Memo1 to fill in"},
+      {"p\nc\n", disableProcess, mrCancel, 0, "  ! The button Process is not available"},
+      {"c\n", disableProcess, mrCancel, 0, "(Process)  [C]ancel"},
+      {"1\nc\n", [](TSampleForm& f) { f.cboProcessCycle->SetEnabled(false); }, mrCancel, 0, "  ! There is no item 1"},
+      {"\n", nullptr, mrOk, 1, "(Enter: Process)"},  // Enter presses the default button
+      {"\x1b\n", nullptr, mrCancel, 0, ""},          // Esc presses the cancel button
+      {"cboProcessCycle=Special Run\np\n", nullptr, mrOk, 1, "  * 3) Special Run"},
+      {"", nullptr, mrCancel, 0, "(end of input: Period Initialize cancelled)"},
+  };
+  for (const Case& c : cases) {
+    TConsole console(c.input);
+    auto form = CreateForm<TSampleForm>();
+    if (c.setUp) c.setUp(*form);
+    EXPECT_EQ(form->ShowModal(), c.result) << c.input;
+    EXPECT_EQ(form->ProcessClicks, c.processClicks) << c.input;
+    EXPECT_TRUE(console.Printed(c.printed)) << c.input << "\n" << console.Out.str();
+    if (*c.input != '\0') {
+      EXPECT_FALSE(console.Printed("end of input")) << c.input << ": the answer closed it";
+    }
+  }
+}
+
+TEST(ConsoleToolkit, WithoutTerminalModalWindowIsCancelledAndBoxTakesItsDefaultBothPrinted) {
+  TConsole console("p\ny\n", false);
+  auto form = CreateForm<TSampleForm>();
+  bool refused = false;
+  form->OnCloseQuery = [&](bool& canClose) {
+    refused = true;
+    canClose = false;
+  };
+
+  EXPECT_EQ(form->ShowModal(), mrCancel) << "closed although OnCloseQuery refused: nobody can answer";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(form->ProcessClicks, 0) << "the input was not read";
+  EXPECT_TRUE(console.Printed("=== Period Initialize ===\n"));
+  EXPECT_TRUE(console.Printed("[P]rocess  [C]ancel\n(no terminal: Period Initialize cancelled)\n"));
+  EXPECT_FALSE(console.Printed("Choose")) << "no prompt without a person";
+
+  EXPECT_EQ(Toolkit().MessageBox("Error: \r\nEditCycle = \"0\" Pay Cycle not defined.", "Payroll", TMsgKind::Error,
+                                 TMsgButtons::YesNo),
+            mrYes);
+  EXPECT_TRUE(
+      console.Printed("=== Payroll (Error) ===\nError: \nEditCycle = \"0\" Pay Cycle not defined.\n"
+                      "[Y]es  [N]o\n-> Yes (no terminal)\n"))
+      << console.Out.str();
+}
+
+TEST(ConsoleToolkit, MessageBoxReadsTheAnswerByLetterOrWord) {
+  struct Case {
+    const char* input;
+    TMsgButtons buttons;
+    TModalResult answer;
+  } cases[] = {
+      {"n\n", TMsgButtons::YesNo, mrNo}, {"YES\n", TMsgButtons::YesNo, mrYes},
+      {"\n", TMsgButtons::YesNo, mrYes}, {"later\nc\n", TMsgButtons::OkCancel, mrCancel},
+      {"", TMsgButtons::OkCancel, mrOk}, {"q\n\n", TMsgButtons::Ok, mrOk},
+  };
+  for (const Case& c : cases) {
+    TConsole console(c.input);
+    EXPECT_EQ(MessageDlg("Terminate processing?", TMsgKind::Confirmation, c.buttons), c.answer) << c.input;
+    EXPECT_TRUE(console.Printed("=== Confirm ===\nTerminate processing?\n")) << console.Out.str();
+  }
+  TConsole console("later\nn\n");
+  MessageDlg("Terminate processing?", TMsgKind::Confirmation, TMsgButtons::YesNo);
+  EXPECT_TRUE(console.Printed("  ! Answer with [Y]es  [N]o\n"));
+}
+
+TEST(ConsoleToolkit, MemoLinesOfAWindowShownWithoutWaitingArePrintedAsTheyCome) {
+  TConsole console("", false);
+  TSampleForm log;
+  log.SetCaption("Log");
+  log.Memo1->Lines().Add("before showing");
+  log.Show();
+  log.Memo1->Lines().Add("Transfer Employee : E001");
+  log.Memo1->Lines().Add("Transfer Employee : E002");
+  log.Memo1->Lines().Clear();
+  log.Memo1->Lines().Add("Transfer Employee : E003");
+  log.Hide();
+  log.Memo1->Lines().Add("while hidden");
+  EXPECT_EQ(console.Out.str(),
+            "\n=== Log ===\nbefore showing\nTransfer Employee : E001\nTransfer Employee : E002\n"
+            "Transfer Employee : E003\n");
+  log.Show();
+  EXPECT_EQ(console.Out.str().substr(console.Out.str().size() - 13), "while hidden\n");
+}
+
+TEST(ConsoleToolkit, ProgressLineIsDrawnOnStandardErrorAtMostOncePerInterval) {
+  struct Case {
+    bool errTerminal;
+    int stepMs;  // how far the clock moves per step
+    int steps;
+    int max;
+    int draws;
+  } cases[] = {
+      {true, 0, 10000, 10000, 2},  // first draw and the end: the clock never moved
+      {true, 10, 100, 1000, 21},   // every fifth step of 10 ms, and the first
+      {true, 60, 5, 1000, 6},      // every step when steps are slower than the interval
+      {false, 60, 5, 1000, 0},     // standard error is no terminal: no line at all
+  };
+  for (const Case& c : cases) {
+    TConsole console("", false, c.errTerminal);
+    TSampleForm progress;
+    progress.SetCaption("Processing");
+    progress.Memo1->SetVisible(false);
+    progress.ProgressBar1->SetMax(c.max);
+    progress.ProgressBar1->SetStep(1);
+    progress.Show();
+    for (int i = 0; i < c.steps; ++i) {
+      console.Now += std::chrono::milliseconds(c.stepMs);
+      progress.ProgressBar1->StepIt();
+      ProcessMessages();
+    }
+    EXPECT_EQ(console.Kit->ProgressDrawCount(), static_cast<unsigned>(c.draws)) << c.stepMs << " ms, " << c.steps;
+    EXPECT_EQ(console.Out.str(), "") << "the progress line stays off standard output";
+  }
+  TConsole console("", false, true);
+  TSampleForm progress;
+  progress.SetCaption("Processing");
+  progress.ProgressBar1->SetMax(4);
+  progress.Show();
+  progress.ProgressBar1->SetPosition(4);
+  std::string line = console.Err.str().substr(console.Err.str().rfind('\r'));
+  EXPECT_EQ(line, "\rProcessing: Process Pay Tra [####################] 100% 4/4\x1b[K")
+      << "the text is cut, the bar kept";
+  EXPECT_LE(line.size() - 4, 59u) << "fits the 60 columns";
+  progress.Hide();
+  EXPECT_EQ(console.Err.str().substr(console.Err.str().size() - 4), "\r\x1b[K") << "the line is wiped when hidden";
+}
+
+TEST(ConsoleToolkit, OutputMovesTheProgressLineOutOfTheWayAndDrawsItAgain) {
+  TConsole console("", false, true);
+  TSampleForm window;
+  window.SetCaption("Run");
+  window.ProgressBar1->SetMax(10);
+  window.Show();
+  window.Memo1->Lines().Add("Transfer Employee : E001");
+  // Cleared, the log line written, then drawn again.
+  EXPECT_NE(console.Err.str().find("\r\x1b[K"), std::string::npos);
+  EXPECT_EQ(console.Kit->ProgressDrawCount(), 2u);
+  EXPECT_TRUE(console.Printed("Transfer Employee : E001\n"));
+}
+
+TEST(ConsoleToolkit, ProgressLineStaysAwayWhileAQuestionWaitsForItsAnswer) {
+  // Standard output and error on one screen, as on a terminal.
+  std::istringstream in("n\n");
+  std::ostringstream screen;
+  TConsoleOptions options;
+  options.In = &in;
+  options.Out = &screen;
+  options.Err = &screen;
+  options.InIsTerminal = true;
+  options.ErrIsTerminal = true;
+  options.Columns = 60;
+  TConsoleToolkit kit(options);
+  TToolkitScope scope(kit);
+  TSampleForm progress;
+  progress.SetCaption("Processing");
+  progress.Memo1->SetVisible(false);
+  progress.Show();
+
+  EXPECT_EQ(MessageDlg("Terminate processing?", TMsgKind::Confirmation, TMsgButtons::YesNo), mrNo);
+  std::string shown = screen.str();
+  EXPECT_EQ(shown.substr(shown.size() - 14), "[Y]es  [N]o\n> ") << "nothing drawn over the prompt";
+  progress.ProgressBar1->SetPosition(100);
+  EXPECT_EQ(screen.str().back(), 'K') << "the line comes back with the next change";
+}
+
+namespace {
+
+class TGradeRows : public TGridSource {
+ public:
+  int RowCount() override { return 2; }
+  std::string CellText(int row, const std::string& fieldName) override {
+    if (fieldName == "CODE") return row == 0 ? "G1" : "G2";
+    return row == 0 ? "10.00" : "12.50";
+  }
+  int CurrentRow() override { return Current; }
+  void MoveTo(int row) override { Current = row; }
+  int Current = 0;
+};
+
+}  // namespace
+
+TEST(ConsoleToolkit, FieldsTabsAndGridRowsAreFilledInByName) {
+  TConsole console("Tabs=2\nGrades=2\nEditRate=7.5\nChkWithheld=1\nc\n");
+  TForm form("ServPoint");
+  form.SetCaption("Staff Salary & Service Point");
+  TPageControl& tabs = form.Add<TPageControl>("Tabs");
+  TTabSheet& refund = form.Add<TTabSheet>("TabRefund", &tabs);
+  refund.SetCaption("Refund Transaction");
+  form.Add<TCheckBox>("ChkWithheld", &refund).SetCaption("Withheld");
+  TTabSheet& grade = form.Add<TTabSheet>("TabGrade", &tabs);
+  grade.SetCaption("Grade and Percentage");
+  TDBGrid& grid = form.Add<TDBGrid>("Grades", &grade);
+  grid.AddColumn("CODE", "Code");
+  grid.AddColumn("PERCENTAGE", "Percentage");
+  grid.SetSource(std::make_unique<TGradeRows>());
+  TEdit& rate = form.Add<TEdit>("EditRate", &grade);
+  TButton& close = form.Add<TButton>("BtnClose");
+  close.SetCaption("Close");
+  close.SetModalResult(mrClose);
+
+  // The check box sits on the first tab, away from the front by then.
+  EXPECT_EQ(form.ShowModal(), mrClose);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+  EXPECT_EQ(rate.Text(), "7.5");
+  EXPECT_FALSE(form.Control<TCheckBox>("ChkWithheld").Checked());
+  EXPECT_TRUE(
+      console.Printed("  Tabs {Tabs}:  [1 Refund Transaction]  2 Grade and Percentage\n"
+                      "  [ ] Withheld  {ChkWithheld}\n"));
+  EXPECT_TRUE(
+      console.Printed("  {Grades}\n      Code | Percentage\n  > 1 G1   | 10.00     \n    2 G2   | 12.50     \n"))
+      << console.Out.str();
+  EXPECT_TRUE(console.Printed("  EditRate: [7.5]\n"));
+  EXPECT_TRUE(console.Printed("  ! There is no field ChkWithheld to fill in"));
+  EXPECT_TRUE(console.Printed("[C]lose\n")) << "a caption without a marked letter gets its first letter";
+  EXPECT_TRUE(console.Printed("Choose a letter or Name=value: "));
+}
