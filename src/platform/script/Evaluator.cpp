@@ -56,20 +56,29 @@ std::uintptr_t StackAddress() { return reinterpret_cast<std::uintptr_t>(__builti
 TEvaluator::TEvaluator(const TProgram& program, const TScriptLimits& limits, std::vector<const Variant*> hostValues)
     : FProgram(program), FLimits(limits), FHostValues(std::move(hostValues)) {}
 
-void TEvaluator::Stop(TSourcePos pos, const std::string& why) const { ThrowAt(pos, "Formula stopped: " + why); }
+void TEvaluator::Stop(TSourcePos pos, TStopReason reason) const {
+  switch (reason) {
+    case TStopReason::Steps: ThrowAt(pos, "Formula stopped: more than " + std::to_string(FLimits.MaxSteps) + " steps");
+    case TStopReason::Calls:
+      ThrowAt(pos, "Formula stopped: calls nested deeper than " + std::to_string(FLimits.MaxCallDepth));
+    case TStopReason::Text:
+      ThrowAt(pos, "Formula stopped: text longer than " + std::to_string(FLimits.MaxTextLength) + " characters");
+    case TStopReason::Stack: ThrowAt(pos, "Formula stopped: nested too deeply");
+  }
+  ThrowAt(pos, "Formula stopped");
+}
 
 inline void TEvaluator::Step(TSourcePos pos) {
-  if (++FSteps > FLimits.MaxSteps) Stop(pos, "more than " + std::to_string(FLimits.MaxSteps) + " steps");
+  if (++FSteps > FLimits.MaxSteps) Stop(pos, TStopReason::Steps);
   std::uintptr_t here = StackAddress();
-  if (here < FStackBase && FStackBase - here > FLimits.MaxStackBytes) Stop(pos, "nested too deeply");
+  if (here < FStackBase && FStackBase - here > FLimits.MaxStackBytes) Stop(pos, TStopReason::Stack);
 }
 
 void TEvaluator::ChargeText(std::size_t length, TSourcePos pos) {
-  if (length > FLimits.MaxTextLength)
-    Stop(pos, "text longer than " + std::to_string(FLimits.MaxTextLength) + " characters");
+  if (length > FLimits.MaxTextLength) Stop(pos, TStopReason::Text);
   if (length < CharsPerStep) return;
   FSteps += static_cast<std::int64_t>(length / CharsPerStep);
-  if (FSteps > FLimits.MaxSteps) Stop(pos, "more than " + std::to_string(FLimits.MaxSteps) + " steps");
+  if (FSteps > FLimits.MaxSteps) Stop(pos, TStopReason::Steps);
 }
 
 Variant TEvaluator::Read(const Variant& slot, TSourcePos pos) {
@@ -91,9 +100,18 @@ Variant TEvaluator::Run(const TRoutine& routine) {
 }
 
 Variant TEvaluator::Call(const TRoutine& routine, const TExpr* call, Variant* callerFrame, TSourcePos pos) {
-  if (FCallDepth >= FLimits.MaxCallDepth)
-    Stop(pos, "calls nested deeper than " + std::to_string(FLimits.MaxCallDepth));
+  if (FCallDepth >= FLimits.MaxCallDepth) Stop(pos, TStopReason::Calls);
   Step(pos);
+  std::vector<Variant> frame = NewFrame(routine, call, callerFrame);
+  ++FCallDepth;
+  if (!routine.Inits.empty()) RunInits(routine, frame.data());
+  ExecList(routine.Body, frame.data());
+  --FCallDepth;
+  if (!routine.IsFunction) return Variant();
+  return std::move(frame[static_cast<size_t>(routine.ResultSlot)]);
+}
+
+std::vector<Variant> TEvaluator::NewFrame(const TRoutine& routine, const TExpr* call, Variant* callerFrame) {
   std::vector<Variant> frame;
   frame.reserve(routine.SlotTypes.size());
   for (TValueType type : routine.SlotTypes) frame.push_back(DefaultValue(type));
@@ -103,13 +121,12 @@ Variant TEvaluator::Call(const TRoutine& routine, const TExpr* call, Variant* ca
       frame[slot] = StoredAs(Eval(*call->Args[i], callerFrame), routine.SlotTypes[slot], call->Args[i]->Pos);
     }
   }
-  ++FCallDepth;
+  return frame;
+}
+
+void TEvaluator::RunInits(const TRoutine& routine, Variant* frame) {
   for (const TInit& init : routine.Inits)
-    frame[static_cast<size_t>(init.Slot)] = StoredAs(Eval(*init.Value, frame.data()), init.Type, init.Value->Pos);
-  ExecList(routine.Body, frame.data());
-  --FCallDepth;
-  if (!routine.IsFunction) return Variant();
-  return std::move(frame[static_cast<size_t>(routine.ResultSlot)]);
+    frame[init.Slot] = StoredAs(Eval(*init.Value, frame), init.Type, init.Value->Pos);
 }
 
 TEvaluator::TFlow TEvaluator::ExecList(const std::vector<std::unique_ptr<TStmt>>& list, Variant* frame) {
@@ -120,12 +137,14 @@ TEvaluator::TFlow TEvaluator::ExecList(const std::vector<std::unique_ptr<TStmt>>
   return TFlow::Normal;
 }
 
+// Exec and Eval recurse for every level of nesting, so they keep their own
+// frames small and leave the work of each kind to a function of its own.
 TEvaluator::TFlow TEvaluator::Exec(const TStmt& stmt, Variant* frame) {
   Step(stmt.Pos);
   switch (stmt.Kind) {
     case TStmtKind::Empty: return TFlow::Normal;
-    case TStmtKind::Assign: Store(stmt, frame, Eval(*stmt.Expr, frame)); return TFlow::Normal;
-    case TStmtKind::Call: Eval(*stmt.Expr, frame); return TFlow::Normal;
+    case TStmtKind::Assign: ExecAssign(stmt, frame); return TFlow::Normal;
+    case TStmtKind::Call: ExecCall(stmt, frame); return TFlow::Normal;
     case TStmtKind::Compound: return ExecList(stmt.Body, frame);
     case TStmtKind::If:
       if (Condition(*stmt.Expr, frame)) return Exec(*stmt.Body[0], frame);
@@ -148,14 +167,21 @@ TEvaluator::TFlow TEvaluator::Exec(const TStmt& stmt, Variant* frame) {
       } while (!Condition(*stmt.Expr, frame));
       return TFlow::Normal;
     case TStmtKind::Exit:
-      if (stmt.Expr)
-        frame[stmt.TargetSlot] = StoredAs(Eval(*stmt.Expr, frame), stmt.TargetType, stmt.Expr->Pos);
+      if (stmt.Expr) ExecAssign(stmt, frame);
       return TFlow::Exit;
     case TStmtKind::Break: return TFlow::Break;
     case TStmtKind::Continue: return TFlow::Continue;
   }
   return TFlow::Normal;
 }
+
+void TEvaluator::ExecAssign(const TStmt& stmt, Variant* frame) {
+  Variant value = Eval(*stmt.Expr, frame);
+  Variant& target = stmt.TargetIsScriptVar ? FScriptVars[static_cast<size_t>(stmt.TargetSlot)] : frame[stmt.TargetSlot];
+  target = StoredAs(std::move(value), stmt.TargetType, stmt.Kind == TStmtKind::Exit ? stmt.Expr->Pos : stmt.Pos);
+}
+
+void TEvaluator::ExecCall(const TStmt& stmt, Variant* frame) { Eval(*stmt.Expr, frame); }
 
 TEvaluator::TFlow TEvaluator::ExecCase(const TStmt& stmt, Variant* frame) {
   Variant selector = Eval(*stmt.Expr, frame);
@@ -193,11 +219,6 @@ TEvaluator::TFlow TEvaluator::ExecFor(const TStmt& stmt, Variant* frame) {
   return TFlow::Normal;
 }
 
-void TEvaluator::Store(const TStmt& stmt, Variant* frame, Variant value) {
-  Variant& target = stmt.TargetIsScriptVar ? FScriptVars[static_cast<size_t>(stmt.TargetSlot)] : frame[stmt.TargetSlot];
-  target = StoredAs(std::move(value), stmt.TargetType, stmt.Pos);
-}
-
 bool TEvaluator::Condition(const TExpr& expr, Variant* frame) {
   Variant value = Eval(expr, frame);
   return AtPos(expr.Pos, [&] { return IsTrue(value); });
@@ -212,15 +233,8 @@ Variant TEvaluator::Eval(const TExpr& expr, Variant* frame) {
     case TExprKind::Local: return Read(frame[expr.Slot], expr.Pos);
     case TExprKind::ScriptVar: return Read(FScriptVars[static_cast<size_t>(expr.Slot)], expr.Pos);
     case TExprKind::HostValue: return Read(*FHostValues[static_cast<size_t>(expr.Slot)], expr.Pos);
-    case TExprKind::Unary: {
-      Variant operand = Eval(*expr.Args[0], frame);
-      return AtPos(expr.Pos, [&] { return Unary(expr.Op, operand); });
-    }
-    case TExprKind::Relation: {
-      Variant left = Eval(*expr.Args[0], frame);
-      Variant right = Eval(*expr.Args[1], frame);
-      return AtPos(expr.Pos, [&] { return Variant(Relation(expr.Op, left, right)); });
-    }
+    case TExprKind::Unary: return EvalUnary(expr, frame);
+    case TExprKind::Relation: return EvalRelation(expr, frame);
     case TExprKind::Chain: return EvalChain(expr, frame);
     case TExprKind::UserCall:
       return Call(*FProgram.Routines[static_cast<size_t>(expr.Slot)], &expr, frame, expr.Pos);
@@ -230,49 +244,47 @@ Variant TEvaluator::Eval(const TExpr& expr, Variant* frame) {
   ThrowAt(expr.Pos, "unknown identifier '" + expr.Name + "'");
 }
 
+Variant TEvaluator::EvalUnary(const TExpr& expr, Variant* frame) {
+  Variant operand = Eval(*expr.Args[0], frame);
+  return AtPos(expr.Pos, [&] { return Unary(expr.Op, operand); });
+}
+
+Variant TEvaluator::EvalRelation(const TExpr& expr, Variant* frame) {
+  Variant left = Eval(*expr.Args[0], frame);
+  Variant right = Eval(*expr.Args[1], frame);
+  return AtPos(expr.Pos, [&] { return Variant(Relation(expr.Op, left, right)); });
+}
+
 Variant TEvaluator::EvalChain(const TExpr& expr, Variant* frame) {
   Variant acc = Eval(*expr.Args[0], frame);
   for (size_t i = 0; i < expr.Ops.size(); ++i) {
     TOperator op = expr.Ops[i];
-    TSourcePos pos = expr.OpPos[i];
-    const TExpr& operand = *expr.Args[i + 1];
-    switch (op) {
-      case TOperator::And:
-      case TOperator::Or: {
-        // Booleans short-circuit: False and ..., True or ... are decided.
-        if (acc.Type() == TVarType::Boolean && acc.AsBoolean() == (op == TOperator::Or)) continue;
-        Variant right = Eval(operand, frame);
-        acc = AtPos(pos, [&] { return Logical(op, acc, right); });
-        break;
-      }
-      case TOperator::Xor: {
-        Variant right = Eval(operand, frame);
-        acc = AtPos(pos, [&] { return Logical(op, acc, right); });
-        break;
-      }
-      case TOperator::Add: {
-        Variant right = Eval(operand, frame);
-        TVarType lt = acc.Type();
-        TVarType rt = right.Type();
-        if (IsText(lt) && IsText(rt) && (lt == TVarType::String || rt == TVarType::String)) {
-          std::string text = acc.AsString();
-          std::string tail = right.AsString();
-          ChargeText(text.size() + tail.size(), pos);
-          text += tail;
-          acc = Variant(std::move(text));
-        } else {
-          acc = AtPos(pos, [&] { return Arithmetic(op, acc, right); });
-        }
-        break;
-      }
-      default: {
-        Variant right = Eval(operand, frame);
-        acc = AtPos(pos, [&] { return Arithmetic(op, acc, right); });
-        break;
-      }
-    }
+    // Booleans short-circuit: False and ..., True or ... are decided.
+    if ((op == TOperator::And || op == TOperator::Or) && acc.Type() == TVarType::Boolean &&
+        acc.AsBoolean() == (op == TOperator::Or))
+      continue;
+    Variant right = Eval(*expr.Args[i + 1], frame);
+    Combine(op, acc, right, expr.OpPos[i]);
   }
   return acc;
+}
+
+void TEvaluator::Combine(TOperator op, Variant& acc, const Variant& right, TSourcePos pos) {
+  if (op == TOperator::And || op == TOperator::Or || op == TOperator::Xor) {
+    acc = AtPos(pos, [&] { return Logical(op, acc, right); });
+    return;
+  }
+  TVarType lt = acc.Type();
+  TVarType rt = right.Type();
+  if (op == TOperator::Add && IsText(lt) && IsText(rt) && (lt == TVarType::String || rt == TVarType::String)) {
+    std::string text = acc.AsString();
+    std::string tail = right.AsString();
+    ChargeText(text.size() + tail.size(), pos);
+    text += tail;
+    acc = Variant(std::move(text));
+    return;
+  }
+  acc = AtPos(pos, [&] { return Arithmetic(op, acc, right); });
 }
 
 Variant TEvaluator::EvalBuiltinCall(const TExpr& expr, Variant* frame) {

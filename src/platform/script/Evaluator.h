@@ -37,23 +37,32 @@ class TEvaluator {
   int FCallDepth = 0;
   std::uintptr_t FStackBase = 0;
 
+  enum class TStopReason { Steps, Calls, Text, Stack };
+
   void Step(TSourcePos pos);
   void ChargeText(std::size_t length, TSourcePos pos);
-  [[noreturn]] void Stop(TSourcePos pos, const std::string& why) const;
-  rtl::Variant Read(const rtl::Variant& slot, TSourcePos pos);
+  [[noreturn, gnu::noinline, gnu::cold]] void Stop(TSourcePos pos, TStopReason reason) const;
+  [[gnu::noinline]] rtl::Variant Read(const rtl::Variant& slot, TSourcePos pos);
 
   // Arguments, when given, are evaluated in the caller's frame.
   rtl::Variant Call(const TRoutine& routine, const TExpr* call, rtl::Variant* callerFrame, TSourcePos pos);
+  [[gnu::noinline]] std::vector<rtl::Variant> NewFrame(const TRoutine& routine, const TExpr* call,
+                                                       rtl::Variant* callerFrame);
+  [[gnu::noinline]] void RunInits(const TRoutine& routine, rtl::Variant* frame);
   TFlow ExecList(const std::vector<std::unique_ptr<TStmt>>& list, rtl::Variant* frame);
   TFlow Exec(const TStmt& stmt, rtl::Variant* frame);
-  TFlow ExecCase(const TStmt& stmt, rtl::Variant* frame);
-  TFlow ExecFor(const TStmt& stmt, rtl::Variant* frame);
-  void Store(const TStmt& stmt, rtl::Variant* frame, rtl::Variant value);
-  bool Condition(const TExpr& expr, rtl::Variant* frame);
+  [[gnu::noinline]] TFlow ExecCase(const TStmt& stmt, rtl::Variant* frame);
+  [[gnu::noinline]] TFlow ExecFor(const TStmt& stmt, rtl::Variant* frame);
+  [[gnu::noinline]] void ExecAssign(const TStmt& stmt, rtl::Variant* frame);
+  [[gnu::noinline]] void ExecCall(const TStmt& stmt, rtl::Variant* frame);
+  [[gnu::noinline]] bool Condition(const TExpr& expr, rtl::Variant* frame);
 
   rtl::Variant Eval(const TExpr& expr, rtl::Variant* frame);
-  rtl::Variant EvalChain(const TExpr& expr, rtl::Variant* frame);
-  rtl::Variant EvalBuiltinCall(const TExpr& expr, rtl::Variant* frame);
+  [[gnu::noinline]] rtl::Variant EvalUnary(const TExpr& expr, rtl::Variant* frame);
+  [[gnu::noinline]] rtl::Variant EvalRelation(const TExpr& expr, rtl::Variant* frame);
+  [[gnu::noinline]] rtl::Variant EvalChain(const TExpr& expr, rtl::Variant* frame);
+  [[gnu::noinline]] void Combine(TOperator op, rtl::Variant& acc, const rtl::Variant& right, TSourcePos pos);
+  [[gnu::noinline]] rtl::Variant EvalBuiltinCall(const TExpr& expr, rtl::Variant* frame);
 };
 
 }  // namespace payrun::platform::script
