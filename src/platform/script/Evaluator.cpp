@@ -102,6 +102,8 @@ Variant TEvaluator::Run(const TRoutine& routine) {
 Variant TEvaluator::Call(const TRoutine& routine, const TExpr* call, Variant* callerFrame, TSourcePos pos) {
   if (FCallDepth >= FLimits.MaxCallDepth) Stop(pos, TStopReason::Calls);
   Step(pos);
+  // Setting up the frame costs a step for every variable in it.
+  FSteps += static_cast<std::int64_t>(routine.SlotTypes.size());
   std::vector<Variant> frame = NewFrame(routine, call, callerFrame);
   ++FCallDepth;
   if (!routine.Inits.empty()) RunInits(routine, frame.data());
