@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CasesFolder.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/script/Scripter.h"
@@ -71,16 +71,11 @@ Variant HostValue(const std::string& text) {
   return Variant(text);
 }
 
-fs::path CasesFolder() {
-  const char* source = std::getenv("PAYRUN_SOURCE_DIR");
-  return fs::path(source ? source : ".") / "tests" / "platform_script" / "cases";
-}
-
 }  // namespace
 
 TEST(ScriptCases, EachScriptGivesTheValueOrErrorWrittenAtItsTop) {
   fs::path folder = CasesFolder();
-  ASSERT_TRUE(fs::is_directory(folder)) << folder << " not found; run through ctest or set PAYRUN_SOURCE_DIR";
+  ASSERT_TRUE(fs::is_directory(folder)) << folder << " not found";
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().extension() == ".pas") files.push_back(entry.path());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CasesFolder.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/script/Scripter.h"
@@ -49,8 +49,9 @@ TEST(Scripter, ClearSetTextAndCallGiveTheFunctionsValue) {
 
   scripter.Clear();
   EXPECT_EQ(scripter.Script(), "");
-  scripter.SetScript("function Twice(x: Integer): Integer; begin Result := 2 * x end;\n"
-                     "function Answer: Variant; begin Result := Twice(21) end;");
+  scripter.SetScript(
+      "function Twice(x: Integer): Integer; begin Result := 2 * x end;\n"
+      "function Answer: Variant; begin Result := Twice(21) end;");
   Variant answer = scripter.CallFunction("answer");
   EXPECT_EQ(answer.Type(), TVarType::Integer);
   EXPECT_EQ(answer.AsInteger(), 42);
@@ -121,7 +122,7 @@ TEST(Scripter, LimitsAreSettings) {
   scripter.Limits().MaxCallDepth = 3;
   scripter.SetScript(
       "function F(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n - 1) end;\n"
-      "function GetValue: Integer; begin Result := F(1) end;\n"   // GetValue, F(1), F(0)
+      "function GetValue: Integer; begin Result := F(1) end;\n"  // GetValue, F(1), F(0)
       "function TooDeep: Integer; begin Result := F(2) end;");
   EXPECT_EQ(scripter.CallFunction("GetValue").AsInteger(), 0);
   EXPECT_EQ(ErrorOf(scripter, "TooDeep"), "Line 1, column 81: Formula stopped: calls nested deeper than 3");
@@ -137,7 +138,8 @@ TEST(Scripter, DeeplyNestedRoutinesStopBeforeTheStackRunsOut) {
   std::string body = "Result := F(n + 1)";
   for (int i = 0; i < 90; ++i) body = "if n >= 0 then " + body;
   TScripter scripter;
-  scripter.SetScript("function F(n: Integer): Integer; begin " + body + " end;\n"
+  scripter.SetScript("function F(n: Integer): Integer; begin " + body +
+                     " end;\n"
                      "function GetValue: Integer; begin Result := F(0) end;");
   std::string error = ErrorOf(scripter);
   EXPECT_NE(error.find("Formula stopped: "), std::string::npos) << error;
@@ -211,8 +213,7 @@ TEST(StandardFunctions, GiveTheirValuesOrClearErrors) {
 // value or an EScriptError; nothing else escapes and nothing crashes.
 TEST(Scripter, GarbledScriptsEndWithAValueOrAScriptError) {
   namespace fs = std::filesystem;
-  const char* source = std::getenv("PAYRUN_SOURCE_DIR");
-  fs::path folder = fs::path(source ? source : ".") / "tests" / "platform_script" / "cases";
+  fs::path folder = CasesFolder();
   std::vector<std::string> texts;
   if (fs::is_directory(folder)) {
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -222,11 +223,47 @@ TEST(Scripter, GarbledScriptsEndWithAValueOrAScriptError) {
       texts.push_back(text.str());
     }
   }
-  ASSERT_FALSE(texts.empty()) << folder << " not found; run through ctest or set PAYRUN_SOURCE_DIR";
-  const char* pieces[] = {"begin", "end", "(", ")", "'", "{", "(*", "*)", ";", ":=", "#", "#$", "..", "case",
-                          "of",    "if",  "then", "else", "while True do", "repeat", "until", "for i := 1 to",
-                          "function F: Integer;", "var", "const", "-", "div 0", "mod", "not", "Exit", "Break",
-                          "99999999999999999999", "1e999", "$", "Result", "GetValue", "A01", "Copy(", ",", "\n"};
+  ASSERT_FALSE(texts.empty()) << folder << " not found";
+  const char* pieces[] = {"begin",
+                          "end",
+                          "(",
+                          ")",
+                          "'",
+                          "{",
+                          "(*",
+                          "*)",
+                          ";",
+                          ":=",
+                          "#",
+                          "#$",
+                          "..",
+                          "case",
+                          "of",
+                          "if",
+                          "then",
+                          "else",
+                          "while True do",
+                          "repeat",
+                          "until",
+                          "for i := 1 to",
+                          "function F: Integer;",
+                          "var",
+                          "const",
+                          "-",
+                          "div 0",
+                          "mod",
+                          "not",
+                          "Exit",
+                          "Break",
+                          "99999999999999999999",
+                          "1e999",
+                          "$",
+                          "Result",
+                          "GetValue",
+                          "A01",
+                          "Copy(",
+                          ",",
+                          "\n"};
   std::mt19937 random(20240521);
   TScripter scripter;
   scripter.Limits().MaxSteps = 20000;
@@ -240,10 +277,18 @@ TEST(Scripter, GarbledScriptsEndWithAValueOrAScriptError) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
       size_t at = random() % text.size();
       switch (random() % 4) {
-        case 0: text.erase(at, 1 + random() % 12); break;
-        case 1: text.insert(at, pieces[random() % std::size(pieces)]); break;
-        case 2: text.insert(at, text.substr(random() % text.size(), random() % 40)); break;
-        default: text[at] = static_cast<char>(random() % 256); break;
+        case 0:
+          text.erase(at, 1 + random() % 12);
+          break;
+        case 1:
+          text.insert(at, pieces[random() % std::size(pieces)]);
+          break;
+        case 2:
+          text.insert(at, text.substr(random() % text.size(), random() % 40));
+          break;
+        default:
+          text[at] = static_cast<char>(random() % 256);
+          break;
       }
     }
     scripter.SetScript(text);

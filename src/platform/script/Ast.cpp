@@ -12,24 +12,42 @@ void ThrowAt(TSourcePos pos, const std::string& what) { throw rtl::EScriptError(
 
 const char* OperatorText(TOperator op) {
   switch (op) {
-    case TOperator::Add: return "+";
-    case TOperator::Subtract: return "-";
-    case TOperator::Multiply: return "*";
-    case TOperator::Divide: return "/";
-    case TOperator::IntDivide: return "div";
-    case TOperator::Modulo: return "mod";
-    case TOperator::And: return "and";
-    case TOperator::Or: return "or";
-    case TOperator::Xor: return "xor";
-    case TOperator::Not: return "not";
-    case TOperator::Negate: return "-";
-    case TOperator::Plus: return "+";
-    case TOperator::Equal: return "=";
-    case TOperator::NotEqual: return "<>";
-    case TOperator::Less: return "<";
-    case TOperator::Greater: return ">";
-    case TOperator::LessEqual: return "<=";
-    case TOperator::GreaterEqual: return ">=";
+    case TOperator::Add:
+      return "+";
+    case TOperator::Subtract:
+      return "-";
+    case TOperator::Multiply:
+      return "*";
+    case TOperator::Divide:
+      return "/";
+    case TOperator::IntDivide:
+      return "div";
+    case TOperator::Modulo:
+      return "mod";
+    case TOperator::And:
+      return "and";
+    case TOperator::Or:
+      return "or";
+    case TOperator::Xor:
+      return "xor";
+    case TOperator::Not:
+      return "not";
+    case TOperator::Negate:
+      return "-";
+    case TOperator::Plus:
+      return "+";
+    case TOperator::Equal:
+      return "=";
+    case TOperator::NotEqual:
+      return "<>";
+    case TOperator::Less:
+      return "<";
+    case TOperator::Greater:
+      return ">";
+    case TOperator::LessEqual:
+      return "<=";
+    case TOperator::GreaterEqual:
+      return ">=";
   }
   return "?";
 }

@@ -31,9 +31,24 @@ std::string AtPosition(TSourcePos pos, const std::string& what);
 enum class TValueType { Integer, Double, Currency, String, Boolean, Variant };
 
 enum class TOperator {
-  Add, Subtract, Multiply, Divide, IntDivide, Modulo,
-  And, Or, Xor, Not, Negate, Plus,
-  Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  IntDivide,
+  Modulo,
+  And,
+  Or,
+  Xor,
+  Not,
+  Negate,
+  Plus,
+  Equal,
+  NotEqual,
+  Less,
+  Greater,
+  LessEqual,
+  GreaterEqual
 };
 const char* OperatorText(TOperator op);
 

@@ -60,7 +60,8 @@ Variant Abs(TArgs a) {
       Currency c = n.AsCurrency();
       return Variant(c.Raw() < 0 ? -c : c);
     }
-    default: return RealResult(std::fabs(n.AsDouble()));
+    default:
+      return RealResult(std::fabs(n.AsDouble()));
   }
 }
 
@@ -159,8 +160,10 @@ Variant Chr(TArgs a) {
 
 Variant Ord(TArgs a) {
   switch (a[0].Type()) {
-    case TVarType::Boolean: return Variant(std::int64_t{a[0].AsBoolean() ? 1 : 0});
-    case TVarType::Integer: return a[0];
+    case TVarType::Boolean:
+      return Variant(std::int64_t{a[0].AsBoolean() ? 1 : 0});
+    case TVarType::Integer:
+      return a[0];
     case TVarType::String: {
       std::string text = a[0].AsString();
       if (text.empty()) break;
@@ -173,7 +176,8 @@ Variant Ord(TArgs a) {
       }
       return Variant(static_cast<std::int64_t>(code));
     }
-    default: break;
+    default:
+      break;
   }
   throw EValueFault("type mismatch: Ord needs a character, not " + Describe(a[0]));
 }

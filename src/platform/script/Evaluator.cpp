@@ -32,12 +32,18 @@ auto AtPos(TSourcePos pos, F&& rule) -> decltype(rule()) {
 
 bool HasType(TVarType actual, TValueType declared) {
   switch (declared) {
-    case TValueType::Variant: return true;
-    case TValueType::Integer: return actual == TVarType::Integer;
-    case TValueType::Double: return actual == TVarType::Double;
-    case TValueType::Currency: return actual == TVarType::Currency;
-    case TValueType::String: return actual == TVarType::String;
-    case TValueType::Boolean: return actual == TVarType::Boolean;
+    case TValueType::Variant:
+      return true;
+    case TValueType::Integer:
+      return actual == TVarType::Integer;
+    case TValueType::Double:
+      return actual == TVarType::Double;
+    case TValueType::Currency:
+      return actual == TVarType::Currency;
+    case TValueType::String:
+      return actual == TVarType::String;
+    case TValueType::Boolean:
+      return actual == TVarType::Boolean;
   }
   return false;
 }
@@ -58,12 +64,14 @@ TEvaluator::TEvaluator(const TProgram& program, const TScriptLimits& limits, std
 
 void TEvaluator::Stop(TSourcePos pos, TStopReason reason) const {
   switch (reason) {
-    case TStopReason::Steps: ThrowAt(pos, "Formula stopped: more than " + std::to_string(FLimits.MaxSteps) + " steps");
+    case TStopReason::Steps:
+      ThrowAt(pos, "Formula stopped: more than " + std::to_string(FLimits.MaxSteps) + " steps");
     case TStopReason::Calls:
       ThrowAt(pos, "Formula stopped: calls nested deeper than " + std::to_string(FLimits.MaxCallDepth));
     case TStopReason::Text:
       ThrowAt(pos, "Formula stopped: text longer than " + std::to_string(FLimits.MaxTextLength) + " characters");
-    case TStopReason::Stack: ThrowAt(pos, "Formula stopped: nested too deeply");
+    case TStopReason::Stack:
+      ThrowAt(pos, "Formula stopped: nested too deeply");
   }
   ThrowAt(pos, "Formula stopped");
 }
@@ -144,16 +152,24 @@ TEvaluator::TFlow TEvaluator::ExecList(const std::vector<std::unique_ptr<TStmt>>
 TEvaluator::TFlow TEvaluator::Exec(const TStmt& stmt, Variant* frame) {
   Step(stmt.Pos);
   switch (stmt.Kind) {
-    case TStmtKind::Empty: return TFlow::Normal;
-    case TStmtKind::Assign: ExecAssign(stmt, frame); return TFlow::Normal;
-    case TStmtKind::Call: ExecCall(stmt, frame); return TFlow::Normal;
-    case TStmtKind::Compound: return ExecList(stmt.Body, frame);
+    case TStmtKind::Empty:
+      return TFlow::Normal;
+    case TStmtKind::Assign:
+      ExecAssign(stmt, frame);
+      return TFlow::Normal;
+    case TStmtKind::Call:
+      ExecCall(stmt, frame);
+      return TFlow::Normal;
+    case TStmtKind::Compound:
+      return ExecList(stmt.Body, frame);
     case TStmtKind::If:
       if (Condition(*stmt.Expr, frame)) return Exec(*stmt.Body[0], frame);
       if (stmt.HasElse) return Exec(*stmt.Body[1], frame);
       return TFlow::Normal;
-    case TStmtKind::Case: return ExecCase(stmt, frame);
-    case TStmtKind::For: return ExecFor(stmt, frame);
+    case TStmtKind::Case:
+      return ExecCase(stmt, frame);
+    case TStmtKind::For:
+      return ExecFor(stmt, frame);
     case TStmtKind::While:
       while (Condition(*stmt.Expr, frame)) {
         TFlow flow = Exec(*stmt.Body[0], frame);
@@ -171,8 +187,10 @@ TEvaluator::TFlow TEvaluator::Exec(const TStmt& stmt, Variant* frame) {
     case TStmtKind::Exit:
       if (stmt.Expr) ExecAssign(stmt, frame);
       return TFlow::Exit;
-    case TStmtKind::Break: return TFlow::Break;
-    case TStmtKind::Continue: return TFlow::Continue;
+    case TStmtKind::Break:
+      return TFlow::Break;
+    case TStmtKind::Continue:
+      return TFlow::Continue;
   }
   return TFlow::Normal;
 }
@@ -207,7 +225,8 @@ TEvaluator::TFlow TEvaluator::ExecFor(const TStmt& stmt, Variant* frame) {
   Variant lastValue = Eval(*stmt.Expr2, frame);
   std::int64_t first = AtPos(stmt.Expr->Pos, [&] { return ToInteger(firstValue); });
   std::int64_t last = AtPos(stmt.Expr2->Pos, [&] { return ToInteger(lastValue); });
-  Variant& counter = stmt.TargetIsScriptVar ? FScriptVars[static_cast<size_t>(stmt.TargetSlot)] : frame[stmt.TargetSlot];
+  Variant& counter =
+      stmt.TargetIsScriptVar ? FScriptVars[static_cast<size_t>(stmt.TargetSlot)] : frame[stmt.TargetSlot];
   if (stmt.Downto ? first < last : first > last) return TFlow::Normal;
   // The loop runs over the bounds taken at the start; the body cannot
   // change how often it runs.
@@ -232,16 +251,24 @@ Variant TEvaluator::Eval(const TExpr& expr, Variant* frame) {
     case TExprKind::Literal:
       if (expr.TextLength > 0) ChargeText(expr.TextLength, expr.Pos);
       return expr.Value;
-    case TExprKind::Local: return Read(frame[expr.Slot], expr.Pos);
-    case TExprKind::ScriptVar: return Read(FScriptVars[static_cast<size_t>(expr.Slot)], expr.Pos);
-    case TExprKind::HostValue: return Read(*FHostValues[static_cast<size_t>(expr.Slot)], expr.Pos);
-    case TExprKind::Unary: return EvalUnary(expr, frame);
-    case TExprKind::Relation: return EvalRelation(expr, frame);
-    case TExprKind::Chain: return EvalChain(expr, frame);
+    case TExprKind::Local:
+      return Read(frame[expr.Slot], expr.Pos);
+    case TExprKind::ScriptVar:
+      return Read(FScriptVars[static_cast<size_t>(expr.Slot)], expr.Pos);
+    case TExprKind::HostValue:
+      return Read(*FHostValues[static_cast<size_t>(expr.Slot)], expr.Pos);
+    case TExprKind::Unary:
+      return EvalUnary(expr, frame);
+    case TExprKind::Relation:
+      return EvalRelation(expr, frame);
+    case TExprKind::Chain:
+      return EvalChain(expr, frame);
     case TExprKind::UserCall:
       return Call(*FProgram.Routines[static_cast<size_t>(expr.Slot)], &expr, frame, expr.Pos);
-    case TExprKind::BuiltinCall: return EvalBuiltinCall(expr, frame);
-    case TExprKind::Name: break;
+    case TExprKind::BuiltinCall:
+      return EvalBuiltinCall(expr, frame);
+    case TExprKind::Name:
+      break;
   }
   ThrowAt(expr.Pos, "unknown identifier '" + expr.Name + "'");
 }

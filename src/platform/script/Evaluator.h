@@ -24,8 +24,6 @@ class TEvaluator {
   // takes no arguments. A procedure gives an unassigned value.
   rtl::Variant Run(const TRoutine& routine);
 
-  std::int64_t Steps() const { return FSteps; }
-
  private:
   enum class TFlow { Normal, Exit, Break, Continue };
 

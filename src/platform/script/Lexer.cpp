@@ -16,14 +16,14 @@ struct TWord {
 };
 
 constexpr std::array<TWord, 26> ReservedWords{{
-    {"AND", TTokenKind::And},       {"BEGIN", TTokenKind::Begin},   {"CASE", TTokenKind::Case},
-    {"CONST", TTokenKind::Const},   {"DIV", TTokenKind::Div},       {"DO", TTokenKind::Do},
-    {"DOWNTO", TTokenKind::Downto}, {"ELSE", TTokenKind::Else},     {"END", TTokenKind::End},
-    {"FALSE", TTokenKind::False},   {"FOR", TTokenKind::For},       {"FUNCTION", TTokenKind::Function},
-    {"IF", TTokenKind::If},         {"MOD", TTokenKind::Mod},       {"NOT", TTokenKind::Not},
-    {"OF", TTokenKind::Of},         {"OR", TTokenKind::Or},         {"PROCEDURE", TTokenKind::Procedure},
-    {"REPEAT", TTokenKind::Repeat}, {"THEN", TTokenKind::Then},     {"TO", TTokenKind::To},
-    {"TRUE", TTokenKind::True},     {"UNTIL", TTokenKind::Until},   {"VAR", TTokenKind::Var},
+    {"AND", TTokenKind::And},       {"BEGIN", TTokenKind::Begin}, {"CASE", TTokenKind::Case},
+    {"CONST", TTokenKind::Const},   {"DIV", TTokenKind::Div},     {"DO", TTokenKind::Do},
+    {"DOWNTO", TTokenKind::Downto}, {"ELSE", TTokenKind::Else},   {"END", TTokenKind::End},
+    {"FALSE", TTokenKind::False},   {"FOR", TTokenKind::For},     {"FUNCTION", TTokenKind::Function},
+    {"IF", TTokenKind::If},         {"MOD", TTokenKind::Mod},     {"NOT", TTokenKind::Not},
+    {"OF", TTokenKind::Of},         {"OR", TTokenKind::Or},       {"PROCEDURE", TTokenKind::Procedure},
+    {"REPEAT", TTokenKind::Repeat}, {"THEN", TTokenKind::Then},   {"TO", TTokenKind::To},
+    {"TRUE", TTokenKind::True},     {"UNTIL", TTokenKind::Until}, {"VAR", TTokenKind::Var},
     {"WHILE", TTokenKind::While},   {"XOR", TTokenKind::Xor},
 }};
 
@@ -190,7 +190,8 @@ class TScanner {
     }
     token.Kind = TTokenKind::RealLiteral;
     auto [end, error] = std::from_chars(token.Text.data(), token.Text.data() + token.Text.size(), token.RealValue);
-    if (error != std::errc() || !std::isfinite(token.RealValue)) ThrowAt(token.Pos, "number out of range: " + token.Text);
+    if (error != std::errc() || !std::isfinite(token.RealValue))
+      ThrowAt(token.Pos, "number out of range: " + token.Text);
   }
 
   // One literal of quoted parts and character codes written next to each
@@ -253,11 +254,16 @@ class TScanner {
       for (int i = 0; i < length; ++i) Advance();
     };
     switch (c) {
-      case '+': return take(TTokenKind::Plus, 1);
-      case '-': return take(TTokenKind::Minus, 1);
-      case '*': return take(TTokenKind::Star, 1);
-      case '/': return take(TTokenKind::Slash, 1);
-      case '=': return take(TTokenKind::Equal, 1);
+      case '+':
+        return take(TTokenKind::Plus, 1);
+      case '-':
+        return take(TTokenKind::Minus, 1);
+      case '*':
+        return take(TTokenKind::Star, 1);
+      case '/':
+        return take(TTokenKind::Slash, 1);
+      case '=':
+        return take(TTokenKind::Equal, 1);
       case '<':
         if (next == '>') return take(TTokenKind::NotEqual, 2);
         if (next == '=') return take(TTokenKind::LessEqual, 2);
@@ -268,16 +274,23 @@ class TScanner {
       case ':':
         if (next == '=') return take(TTokenKind::Assign, 2);
         return take(TTokenKind::Colon, 1);
-      case ';': return take(TTokenKind::Semicolon, 1);
-      case ',': return take(TTokenKind::Comma, 1);
+      case ';':
+        return take(TTokenKind::Semicolon, 1);
+      case ',':
+        return take(TTokenKind::Comma, 1);
       case '.':
         if (next == '.') return take(TTokenKind::DotDot, 2);
         return take(TTokenKind::Dot, 1);
-      case '(': return take(TTokenKind::LeftParen, 1);
-      case ')': return take(TTokenKind::RightParen, 1);
-      case '[': return take(TTokenKind::LeftBracket, 1);
-      case ']': return take(TTokenKind::RightBracket, 1);
-      default: break;
+      case '(':
+        return take(TTokenKind::LeftParen, 1);
+      case ')':
+        return take(TTokenKind::RightParen, 1);
+      case '[':
+        return take(TTokenKind::LeftBracket, 1);
+      case ']':
+        return take(TTokenKind::RightBracket, 1);
+      default:
+        break;
     }
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) ThrowAt(token.Pos, "unexpected character outside a text literal");
@@ -289,72 +302,126 @@ class TScanner {
 
 const char* TokenKindText(TTokenKind kind) {
   switch (kind) {
-    case TTokenKind::EndOfText: return "end of script";
-    case TTokenKind::Identifier: return "a name";
-    case TTokenKind::IntegerLiteral: return "a number";
-    case TTokenKind::RealLiteral: return "a number";
-    case TTokenKind::StringLiteral: return "a text";
-    case TTokenKind::Plus: return "+";
-    case TTokenKind::Minus: return "-";
-    case TTokenKind::Star: return "*";
-    case TTokenKind::Slash: return "/";
-    case TTokenKind::Equal: return "=";
-    case TTokenKind::NotEqual: return "<>";
-    case TTokenKind::Less: return "<";
-    case TTokenKind::Greater: return ">";
-    case TTokenKind::LessEqual: return "<=";
-    case TTokenKind::GreaterEqual: return ">=";
-    case TTokenKind::Assign: return ":=";
-    case TTokenKind::Colon: return ":";
-    case TTokenKind::Semicolon: return ";";
-    case TTokenKind::Comma: return ",";
-    case TTokenKind::Dot: return ".";
-    case TTokenKind::DotDot: return "..";
-    case TTokenKind::LeftParen: return "(";
-    case TTokenKind::RightParen: return ")";
-    case TTokenKind::LeftBracket: return "[";
-    case TTokenKind::RightBracket: return "]";
-    case TTokenKind::And: return "and";
-    case TTokenKind::Begin: return "begin";
-    case TTokenKind::Case: return "case";
-    case TTokenKind::Const: return "const";
-    case TTokenKind::Div: return "div";
-    case TTokenKind::Do: return "do";
-    case TTokenKind::Downto: return "downto";
-    case TTokenKind::Else: return "else";
-    case TTokenKind::End: return "end";
-    case TTokenKind::False: return "False";
-    case TTokenKind::For: return "for";
-    case TTokenKind::Function: return "function";
-    case TTokenKind::If: return "if";
-    case TTokenKind::Mod: return "mod";
-    case TTokenKind::Not: return "not";
-    case TTokenKind::Of: return "of";
-    case TTokenKind::Or: return "or";
-    case TTokenKind::Procedure: return "procedure";
-    case TTokenKind::Repeat: return "repeat";
-    case TTokenKind::Then: return "then";
-    case TTokenKind::To: return "to";
-    case TTokenKind::True: return "True";
-    case TTokenKind::Until: return "until";
-    case TTokenKind::Var: return "var";
-    case TTokenKind::While: return "while";
-    case TTokenKind::Xor: return "xor";
+    case TTokenKind::EndOfText:
+      return "end of script";
+    case TTokenKind::Identifier:
+      return "a name";
+    case TTokenKind::IntegerLiteral:
+      return "a number";
+    case TTokenKind::RealLiteral:
+      return "a number";
+    case TTokenKind::StringLiteral:
+      return "a text";
+    case TTokenKind::Plus:
+      return "+";
+    case TTokenKind::Minus:
+      return "-";
+    case TTokenKind::Star:
+      return "*";
+    case TTokenKind::Slash:
+      return "/";
+    case TTokenKind::Equal:
+      return "=";
+    case TTokenKind::NotEqual:
+      return "<>";
+    case TTokenKind::Less:
+      return "<";
+    case TTokenKind::Greater:
+      return ">";
+    case TTokenKind::LessEqual:
+      return "<=";
+    case TTokenKind::GreaterEqual:
+      return ">=";
+    case TTokenKind::Assign:
+      return ":=";
+    case TTokenKind::Colon:
+      return ":";
+    case TTokenKind::Semicolon:
+      return ";";
+    case TTokenKind::Comma:
+      return ",";
+    case TTokenKind::Dot:
+      return ".";
+    case TTokenKind::DotDot:
+      return "..";
+    case TTokenKind::LeftParen:
+      return "(";
+    case TTokenKind::RightParen:
+      return ")";
+    case TTokenKind::LeftBracket:
+      return "[";
+    case TTokenKind::RightBracket:
+      return "]";
+    case TTokenKind::And:
+      return "and";
+    case TTokenKind::Begin:
+      return "begin";
+    case TTokenKind::Case:
+      return "case";
+    case TTokenKind::Const:
+      return "const";
+    case TTokenKind::Div:
+      return "div";
+    case TTokenKind::Do:
+      return "do";
+    case TTokenKind::Downto:
+      return "downto";
+    case TTokenKind::Else:
+      return "else";
+    case TTokenKind::End:
+      return "end";
+    case TTokenKind::False:
+      return "False";
+    case TTokenKind::For:
+      return "for";
+    case TTokenKind::Function:
+      return "function";
+    case TTokenKind::If:
+      return "if";
+    case TTokenKind::Mod:
+      return "mod";
+    case TTokenKind::Not:
+      return "not";
+    case TTokenKind::Of:
+      return "of";
+    case TTokenKind::Or:
+      return "or";
+    case TTokenKind::Procedure:
+      return "procedure";
+    case TTokenKind::Repeat:
+      return "repeat";
+    case TTokenKind::Then:
+      return "then";
+    case TTokenKind::To:
+      return "to";
+    case TTokenKind::True:
+      return "True";
+    case TTokenKind::Until:
+      return "until";
+    case TTokenKind::Var:
+      return "var";
+    case TTokenKind::While:
+      return "while";
+    case TTokenKind::Xor:
+      return "xor";
   }
   return "?";
 }
 
 std::string DescribeToken(const TToken& token) {
   switch (token.Kind) {
-    case TTokenKind::EndOfText: return "end of script";
+    case TTokenKind::EndOfText:
+      return "end of script";
     case TTokenKind::Identifier:
     case TTokenKind::IntegerLiteral:
-    case TTokenKind::RealLiteral: return "'" + token.Text + "'";
+    case TTokenKind::RealLiteral:
+      return "'" + token.Text + "'";
     case TTokenKind::StringLiteral: {
       std::string shown = token.Text.size() > 30 ? token.Text.substr(0, 30) + "..." : token.Text;
       return "text '" + shown + "'";
     }
-    default: return std::string("'") + TokenKindText(token.Kind) + "'";
+    default:
+      return std::string("'") + TokenKindText(token.Kind) + "'";
   }
 }
 

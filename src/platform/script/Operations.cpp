@@ -24,9 +24,12 @@ struct TNumber {
 
   double AsReal() const {
     switch (Kind) {
-      case TNumKind::Integer: return static_cast<double>(Int);
-      case TNumKind::Real: return Real;
-      case TNumKind::Money: return Money.ToDouble();
+      case TNumKind::Integer:
+        return static_cast<double>(Int);
+      case TNumKind::Real:
+        return Real;
+      case TNumKind::Money:
+        return Money.ToDouble();
     }
     return 0;
   }
@@ -38,9 +41,12 @@ TNumber FromMoney(Currency v) { return {TNumKind::Money, 0, 0, v}; }
 
 Variant ToVariant(const TNumber& n) {
   switch (n.Kind) {
-    case TNumKind::Integer: return Variant(n.Int);
-    case TNumKind::Real: return RealResult(n.Real);
-    case TNumKind::Money: return Variant(n.Money);
+    case TNumKind::Integer:
+      return Variant(n.Int);
+    case TNumKind::Real:
+      return RealResult(n.Real);
+    case TNumKind::Money:
+      return Variant(n.Money);
   }
   return Variant();
 }
@@ -52,18 +58,24 @@ Variant ToVariant(const TNumber& n) {
 // The number a value stands for in arithmetic.
 TNumber Number(const Variant& v) {
   switch (v.Type()) {
-    case TVarType::Null: return FromInt(0);
-    case TVarType::Integer: return FromInt(v.AsInteger());
-    case TVarType::Double: return FromReal(v.AsDouble());
-    case TVarType::Currency: return FromMoney(v.AsCurrency());
-    case TVarType::Date: return FromReal(v.AsDouble());
+    case TVarType::Null:
+      return FromInt(0);
+    case TVarType::Integer:
+      return FromInt(v.AsInteger());
+    case TVarType::Double:
+      return FromReal(v.AsDouble());
+    case TVarType::Currency:
+      return FromMoney(v.AsCurrency());
+    case TVarType::Date:
+      return FromReal(v.AsDouble());
     case TVarType::String: {
       std::string text = v.AsString();
       if (auto i = rtl::TryStrToInt(text)) return FromInt(*i);
       if (auto d = rtl::TryStrToFloat(text)) return FromReal(*d);
       NotANumber(v);
     }
-    case TVarType::Boolean: NotANumber(v);
+    case TVarType::Boolean:
+      NotANumber(v);
   }
   NotANumber(v);
 }
@@ -74,9 +86,7 @@ std::int64_t RoundToInteger(double v) {
   return static_cast<std::int64_t>(std::nearbyint(v));
 }
 
-std::int64_t Integral(const TNumber& n) {
-  return n.Kind == TNumKind::Integer ? n.Int : RoundToInteger(n.AsReal());
-}
+std::int64_t Integral(const TNumber& n) { return n.Kind == TNumKind::Integer ? n.Int : RoundToInteger(n.AsReal()); }
 
 Variant IntegerArithmetic(TOperator op, std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
@@ -98,7 +108,8 @@ Variant IntegerArithmetic(TOperator op, std::int64_t a, std::int64_t b) {
       if (b == 0) throw EValueFault("division by zero");
       if (b == -1) return Variant(std::int64_t{0});
       return Variant(a % b);
-    default: break;
+    default:
+      break;
   }
   throw EValueFault(std::string("'") + OperatorText(op) + "' is not an arithmetic operator");
 }
@@ -112,24 +123,36 @@ Variant RealResult(double value) {
 
 Variant DefaultValue(TValueType type) {
   switch (type) {
-    case TValueType::Integer: return Variant(std::int64_t{0});
-    case TValueType::Double: return Variant(0.0);
-    case TValueType::Currency: return Variant(Currency());
-    case TValueType::String: return Variant(std::string());
-    case TValueType::Boolean: return Variant(false);
-    case TValueType::Variant: return Variant();
+    case TValueType::Integer:
+      return Variant(std::int64_t{0});
+    case TValueType::Double:
+      return Variant(0.0);
+    case TValueType::Currency:
+      return Variant(Currency());
+    case TValueType::String:
+      return Variant(std::string());
+    case TValueType::Boolean:
+      return Variant(false);
+    case TValueType::Variant:
+      return Variant();
   }
   return Variant();
 }
 
 const char* TypeName(TValueType type) {
   switch (type) {
-    case TValueType::Integer: return "Integer";
-    case TValueType::Double: return "Real";
-    case TValueType::Currency: return "Currency";
-    case TValueType::String: return "String";
-    case TValueType::Boolean: return "Boolean";
-    case TValueType::Variant: return "Variant";
+    case TValueType::Integer:
+      return "Integer";
+    case TValueType::Double:
+      return "Real";
+    case TValueType::Currency:
+      return "Currency";
+    case TValueType::String:
+      return "String";
+    case TValueType::Boolean:
+      return "Boolean";
+    case TValueType::Variant:
+      return "Variant";
   }
   return "?";
 }
@@ -138,7 +161,8 @@ Variant Convert(const Variant& value, TValueType type) {
   TVarType from = value.Type();
   try {
     switch (type) {
-      case TValueType::Variant: return value;
+      case TValueType::Variant:
+        return value;
       case TValueType::Integer:
         if (from == TVarType::Integer) return value;
         if (from == TVarType::Boolean) break;
@@ -190,23 +214,30 @@ Variant Arithmetic(TOperator op, const Variant& left, const Variant& right) {
     double x = a.AsReal();
     double y = b.AsReal();
     switch (op) {
-      case TOperator::Add: return RealResult(x + y);
-      case TOperator::Subtract: return RealResult(x - y);
-      case TOperator::Multiply: return RealResult(x * y);
-      default: break;
+      case TOperator::Add:
+        return RealResult(x + y);
+      case TOperator::Subtract:
+        return RealResult(x - y);
+      case TOperator::Multiply:
+        return RealResult(x * y);
+      default:
+        break;
     }
   } else {
     // Money with money or with an integer.
     auto money = [](const TNumber& n) { return n.Kind == TNumKind::Money ? n.Money : Currency::FromInt(n.Int); };
     try {
       switch (op) {
-        case TOperator::Add: return ToVariant(FromMoney(money(a) + money(b)));
-        case TOperator::Subtract: return ToVariant(FromMoney(money(a) - money(b)));
+        case TOperator::Add:
+          return ToVariant(FromMoney(money(a) + money(b)));
+        case TOperator::Subtract:
+          return ToVariant(FromMoney(money(a) - money(b)));
         case TOperator::Multiply:
           if (a.Kind == TNumKind::Integer) return Variant(b.Money * static_cast<double>(a.Int));
           if (b.Kind == TNumKind::Integer) return Variant(a.Money * static_cast<double>(b.Int));
           return Variant(a.Money * b.Money);
-        default: break;
+        default:
+          break;
       }
     } catch (const rtl::EConvertError&) {
       throw EValueFault("numeric overflow");
@@ -222,23 +253,31 @@ Variant Logical(TOperator op, const Variant& left, const Variant& right) {
     bool a = left.AsBoolean();
     bool b = right.AsBoolean();
     switch (op) {
-      case TOperator::And: return Variant(a && b);
-      case TOperator::Or: return Variant(a || b);
-      case TOperator::Xor: return Variant(a != b);
-      default: break;
+      case TOperator::And:
+        return Variant(a && b);
+      case TOperator::Or:
+        return Variant(a || b);
+      case TOperator::Xor:
+        return Variant(a != b);
+      default:
+        break;
     }
   } else if (lt == TVarType::Integer && rt == TVarType::Integer) {
     std::int64_t a = left.AsInteger();
     std::int64_t b = right.AsInteger();
     switch (op) {
-      case TOperator::And: return Variant(a & b);
-      case TOperator::Or: return Variant(a | b);
-      case TOperator::Xor: return Variant(a ^ b);
-      default: break;
+      case TOperator::And:
+        return Variant(a & b);
+      case TOperator::Or:
+        return Variant(a | b);
+      case TOperator::Xor:
+        return Variant(a ^ b);
+      default:
+        break;
     }
   }
-  throw EValueFault(std::string("type mismatch: '") + OperatorText(op) +
-                    "' needs two Booleans or two integers, not " + Describe(left) + " and " + Describe(right));
+  throw EValueFault(std::string("type mismatch: '") + OperatorText(op) + "' needs two Booleans or two integers, not " +
+                    Describe(left) + " and " + Describe(right));
 }
 
 Variant Unary(TOperator op, const Variant& operand) {
@@ -254,8 +293,10 @@ Variant Unary(TOperator op, const Variant& operand) {
     case TNumKind::Integer:
       if (n.Int == std::numeric_limits<std::int64_t>::min()) return RealResult(-static_cast<double>(n.Int));
       return Variant(-n.Int);
-    case TNumKind::Real: return RealResult(-n.Real);
-    case TNumKind::Money: return Variant(-n.Money);
+    case TNumKind::Real:
+      return RealResult(-n.Real);
+    case TNumKind::Money:
+      return Variant(-n.Money);
   }
   return Variant();
 }
@@ -282,13 +323,20 @@ int Compare(const Variant& left, const Variant& right) {
 bool Relation(TOperator op, const Variant& left, const Variant& right) {
   int c = Compare(left, right);
   switch (op) {
-    case TOperator::Equal: return c == 0;
-    case TOperator::NotEqual: return c != 0;
-    case TOperator::Less: return c < 0;
-    case TOperator::Greater: return c > 0;
-    case TOperator::LessEqual: return c <= 0;
-    case TOperator::GreaterEqual: return c >= 0;
-    default: break;
+    case TOperator::Equal:
+      return c == 0;
+    case TOperator::NotEqual:
+      return c != 0;
+    case TOperator::Less:
+      return c < 0;
+    case TOperator::Greater:
+      return c > 0;
+    case TOperator::LessEqual:
+      return c <= 0;
+    case TOperator::GreaterEqual:
+      return c >= 0;
+    default:
+      break;
   }
   throw EValueFault(std::string("'") + OperatorText(op) + "' is not a comparison");
 }
@@ -304,13 +352,15 @@ bool IsTrue(const Variant& condition) {
 
 std::string Describe(const Variant& value) {
   switch (value.Type()) {
-    case TVarType::Null: return "an unassigned value";
+    case TVarType::Null:
+      return "an unassigned value";
     case TVarType::String: {
       std::string text = value.AsString();
       if (text.size() > 40) text = text.substr(0, 40) + "...";
       return "'" + text + "'";
     }
-    default: return value.AsString();
+    default:
+      return value.AsString();
   }
 }
 

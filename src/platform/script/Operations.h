@@ -58,6 +58,6 @@ bool IsNumberLike(const rtl::Variant& value);
 rtl::Variant ToNumber(const rtl::Variant& value);  // Integer, Double or Currency
 double ToReal(const rtl::Variant& value);
 std::int64_t ToInteger(const rtl::Variant& value);  // reals round half to even
-rtl::Variant RealResult(double value);                // raises "numeric overflow" when not finite
+rtl::Variant RealResult(double value);              // raises "numeric overflow" when not finite
 
 }  // namespace payrun::platform::script

@@ -18,47 +18,80 @@ struct TTypeName {
 };
 
 constexpr std::array<TTypeName, 27> TypeNames{{
-    {"INTEGER", TValueType::Integer},   {"INT64", TValueType::Integer},      {"LONGINT", TValueType::Integer},
-    {"SMALLINT", TValueType::Integer},  {"SHORTINT", TValueType::Integer},   {"BYTE", TValueType::Integer},
-    {"WORD", TValueType::Integer},      {"CARDINAL", TValueType::Integer},   {"LONGWORD", TValueType::Integer},
-    {"REAL", TValueType::Double},       {"DOUBLE", TValueType::Double},      {"EXTENDED", TValueType::Double},
-    {"SINGLE", TValueType::Double},     {"COMP", TValueType::Double},        {"TDATETIME", TValueType::Double},
-    {"CURRENCY", TValueType::Currency}, {"STRING", TValueType::String},      {"ANSISTRING", TValueType::String},
+    {"INTEGER", TValueType::Integer},   {"INT64", TValueType::Integer},        {"LONGINT", TValueType::Integer},
+    {"SMALLINT", TValueType::Integer},  {"SHORTINT", TValueType::Integer},     {"BYTE", TValueType::Integer},
+    {"WORD", TValueType::Integer},      {"CARDINAL", TValueType::Integer},     {"LONGWORD", TValueType::Integer},
+    {"REAL", TValueType::Double},       {"DOUBLE", TValueType::Double},        {"EXTENDED", TValueType::Double},
+    {"SINGLE", TValueType::Double},     {"COMP", TValueType::Double},          {"TDATETIME", TValueType::Double},
+    {"CURRENCY", TValueType::Currency}, {"STRING", TValueType::String},        {"ANSISTRING", TValueType::String},
     {"WIDESTRING", TValueType::String}, {"UNICODESTRING", TValueType::String}, {"SHORTSTRING", TValueType::String},
-    {"CHAR", TValueType::String},       {"ANSICHAR", TValueType::String},    {"WIDECHAR", TValueType::String},
-    {"BOOLEAN", TValueType::Boolean},   {"VARIANT", TValueType::Variant},    {"OLEVARIANT", TValueType::Variant},
+    {"CHAR", TValueType::String},       {"ANSICHAR", TValueType::String},      {"WIDECHAR", TValueType::String},
+    {"BOOLEAN", TValueType::Boolean},   {"VARIANT", TValueType::Variant},      {"OLEVARIANT", TValueType::Variant},
 }};
 
 bool RelationalOperator(TTokenKind kind, TOperator& op) {
   switch (kind) {
-    case TTokenKind::Equal: op = TOperator::Equal; return true;
-    case TTokenKind::NotEqual: op = TOperator::NotEqual; return true;
-    case TTokenKind::Less: op = TOperator::Less; return true;
-    case TTokenKind::Greater: op = TOperator::Greater; return true;
-    case TTokenKind::LessEqual: op = TOperator::LessEqual; return true;
-    case TTokenKind::GreaterEqual: op = TOperator::GreaterEqual; return true;
-    default: return false;
+    case TTokenKind::Equal:
+      op = TOperator::Equal;
+      return true;
+    case TTokenKind::NotEqual:
+      op = TOperator::NotEqual;
+      return true;
+    case TTokenKind::Less:
+      op = TOperator::Less;
+      return true;
+    case TTokenKind::Greater:
+      op = TOperator::Greater;
+      return true;
+    case TTokenKind::LessEqual:
+      op = TOperator::LessEqual;
+      return true;
+    case TTokenKind::GreaterEqual:
+      op = TOperator::GreaterEqual;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool AddingOperator(TTokenKind kind, TOperator& op) {
   switch (kind) {
-    case TTokenKind::Plus: op = TOperator::Add; return true;
-    case TTokenKind::Minus: op = TOperator::Subtract; return true;
-    case TTokenKind::Or: op = TOperator::Or; return true;
-    case TTokenKind::Xor: op = TOperator::Xor; return true;
-    default: return false;
+    case TTokenKind::Plus:
+      op = TOperator::Add;
+      return true;
+    case TTokenKind::Minus:
+      op = TOperator::Subtract;
+      return true;
+    case TTokenKind::Or:
+      op = TOperator::Or;
+      return true;
+    case TTokenKind::Xor:
+      op = TOperator::Xor;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool MultiplyingOperator(TTokenKind kind, TOperator& op) {
   switch (kind) {
-    case TTokenKind::Star: op = TOperator::Multiply; return true;
-    case TTokenKind::Slash: op = TOperator::Divide; return true;
-    case TTokenKind::Div: op = TOperator::IntDivide; return true;
-    case TTokenKind::Mod: op = TOperator::Modulo; return true;
-    case TTokenKind::And: op = TOperator::And; return true;
-    default: return false;
+    case TTokenKind::Star:
+      op = TOperator::Multiply;
+      return true;
+    case TTokenKind::Slash:
+      op = TOperator::Divide;
+      return true;
+    case TTokenKind::Div:
+      op = TOperator::IntDivide;
+      return true;
+    case TTokenKind::Mod:
+      op = TOperator::Modulo;
+      return true;
+    case TTokenKind::And:
+      op = TOperator::And;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -81,8 +114,8 @@ class TParser::TNestingGuard {
  public:
   explicit TNestingGuard(TParser& parser) : FParser(parser) {
     if (++FParser.FNesting > MaxNesting)
-      ThrowAt(FParser.Current().Pos, "expressions or statements nested too deeply (more than " +
-                                         std::to_string(MaxNesting) + " levels)");
+      ThrowAt(FParser.Current().Pos,
+              "expressions or statements nested too deeply (more than " + std::to_string(MaxNesting) + " levels)");
   }
   ~TNestingGuard() { --FParser.FNesting; }
   TNestingGuard(const TNestingGuard&) = delete;
@@ -123,10 +156,17 @@ std::unique_ptr<TProgram> TParser::Parse() {
   while (!Check(TTokenKind::EndOfText)) {
     switch (Current().Kind) {
       case TTokenKind::Function:
-      case TTokenKind::Procedure: ParseRoutine(); break;
-      case TTokenKind::Var: ParseVarSection(); break;
-      case TTokenKind::Const: ParseConstSection(); break;
-      default: Unexpected("'function' or 'procedure'");
+      case TTokenKind::Procedure:
+        ParseRoutine();
+        break;
+      case TTokenKind::Var:
+        ParseVarSection();
+        break;
+      case TTokenKind::Const:
+        ParseConstSection();
+        break;
+      default:
+        Unexpected("'function' or 'procedure'");
     }
   }
   ResolvePending();
@@ -290,8 +330,10 @@ std::unique_ptr<TStmt> TParser::ParseStatement() {
         stmt->Body.push_back(ParseStatement());
       }
       return stmt;
-    case TTokenKind::Case: return ParseCase();
-    case TTokenKind::For: return ParseFor();
+    case TTokenKind::Case:
+      return ParseCase();
+    case TTokenKind::For:
+      return ParseFor();
     case TTokenKind::While:
       Next();
       stmt->Kind = TStmtKind::While;
@@ -309,13 +351,17 @@ std::unique_ptr<TStmt> TParser::ParseStatement() {
       --FLoopDepth;
       stmt->Expr = ParseExpression();
       return stmt;
-    case TTokenKind::Identifier: return ParseNameStatement();
+    case TTokenKind::Identifier:
+      return ParseNameStatement();
     case TTokenKind::Semicolon:
     case TTokenKind::End:
     case TTokenKind::Else:
     case TTokenKind::Until:
-    case TTokenKind::EndOfText: stmt->Kind = TStmtKind::Empty; return stmt;
-    default: Unexpected("a statement");
+    case TTokenKind::EndOfText:
+      stmt->Kind = TStmtKind::Empty;
+      return stmt;
+    default:
+      Unexpected("a statement");
   }
 }
 
@@ -325,8 +371,8 @@ std::unique_ptr<TStmt> TParser::ParseNameStatement() {
   stmt->Pos = name.Pos;
   Next();
   const TName* variable = FindVariable(name.Upper);
-  bool isResult = !variable && FRoutine && FRoutine->IsFunction && name.Upper == FRoutineUpper &&
-                  Check(TTokenKind::Assign);
+  bool isResult =
+      !variable && FRoutine && FRoutine->IsFunction && name.Upper == FRoutineUpper && Check(TTokenKind::Assign);
   if (variable || isResult) {
     if (!Check(TTokenKind::Assign)) Unexpected("':='");
     Next();
@@ -398,27 +444,32 @@ std::unique_ptr<TStmt> TParser::ParseCase() {
 
 Variant TParser::ParseCaseConstant() {
   bool negative = false;
-  bool signed_ = false;
+  bool hasSign = false;
   if (Check(TTokenKind::Minus) || Check(TTokenKind::Plus)) {
     negative = Check(TTokenKind::Minus);
-    signed_ = true;
+    hasSign = true;
     Next();
   }
   const TToken& t = Current();
   Variant value;
   switch (t.Kind) {
-    case TTokenKind::IntegerLiteral: value = Variant(negative ? -t.IntValue : t.IntValue); break;
-    case TTokenKind::RealLiteral: value = Variant(negative ? -t.RealValue : t.RealValue); break;
+    case TTokenKind::IntegerLiteral:
+      value = Variant(negative ? -t.IntValue : t.IntValue);
+      break;
+    case TTokenKind::RealLiteral:
+      value = Variant(negative ? -t.RealValue : t.RealValue);
+      break;
     case TTokenKind::StringLiteral:
-      if (signed_) Unexpected("a number");
+      if (hasSign) Unexpected("a number");
       value = Variant(t.Text);
       break;
     case TTokenKind::True:
     case TTokenKind::False:
-      if (signed_) Unexpected("a number");
+      if (hasSign) Unexpected("a number");
       value = Variant(t.Kind == TTokenKind::True);
       break;
-    default: Unexpected("a constant (a number or a text)");
+    default:
+      Unexpected("a constant (a number or a text)");
   }
   Next();
   return value;
@@ -516,8 +567,12 @@ std::unique_ptr<TExpr> TParser::ParseFactor() {
   TNestingGuard guard(*this);
   const TToken& t = Current();
   switch (t.Kind) {
-    case TTokenKind::IntegerLiteral: Next(); return MakeLiteral(t.Pos, Variant(t.IntValue));
-    case TTokenKind::RealLiteral: Next(); return MakeLiteral(t.Pos, Variant(t.RealValue));
+    case TTokenKind::IntegerLiteral:
+      Next();
+      return MakeLiteral(t.Pos, Variant(t.IntValue));
+    case TTokenKind::RealLiteral:
+      Next();
+      return MakeLiteral(t.Pos, Variant(t.RealValue));
     case TTokenKind::StringLiteral: {
       Next();
       auto e = MakeLiteral(t.Pos, Variant(t.Text));
@@ -525,7 +580,9 @@ std::unique_ptr<TExpr> TParser::ParseFactor() {
       return e;
     }
     case TTokenKind::True:
-    case TTokenKind::False: Next(); return MakeLiteral(t.Pos, Variant(t.Kind == TTokenKind::True));
+    case TTokenKind::False:
+      Next();
+      return MakeLiteral(t.Pos, Variant(t.Kind == TTokenKind::True));
     case TTokenKind::LeftParen: {
       Next();
       auto e = ParseExpression();
@@ -542,8 +599,10 @@ std::unique_ptr<TExpr> TParser::ParseFactor() {
       Next();
       return MakeUnary(op, pos, ParseFactor());
     }
-    case TTokenKind::Identifier: return ParseName();
-    default: Unexpected("a value");
+    case TTokenKind::Identifier:
+      return ParseName();
+    default:
+      Unexpected("a value");
   }
 }
 
@@ -597,15 +656,15 @@ void TParser::ResolvePending() {
       if (!e->IsStatement && !routine.IsFunction)
         ThrowAt(e->Pos, "'" + e->Name + "' is a procedure and gives no value");
       if (argCount != routine.ParamCount)
-        ThrowAt(e->Pos, "'" + e->Name + "' takes " + ArgumentCount(routine.ParamCount, routine.ParamCount) +
-                            ", not " + std::to_string(argCount));
+        ThrowAt(e->Pos, "'" + e->Name + "' takes " + ArgumentCount(routine.ParamCount, routine.ParamCount) + ", not " +
+                            std::to_string(argCount));
       e->Kind = TExprKind::UserCall;
       e->Slot = it->second;
     } else if (int builtin = FindBuiltin(upper); builtin >= 0) {
       const TBuiltin& b = Builtin(builtin);
       if (argCount < b.MinArgs || argCount > b.MaxArgs)
-        ThrowAt(e->Pos, "'" + e->Name + "' takes " + ArgumentCount(b.MinArgs, b.MaxArgs) + ", not " +
-                            std::to_string(argCount));
+        ThrowAt(e->Pos,
+                "'" + e->Name + "' takes " + ArgumentCount(b.MinArgs, b.MaxArgs) + ", not " + std::to_string(argCount));
       e->Kind = TExprKind::BuiltinCall;
       e->Slot = builtin;
     } else if (e->IsStatement) {

@@ -27,7 +27,8 @@ class TProgramCache;
 //   scripter.CallFunction("GetValue").AsString();  // "100"
 //
 // Parsed texts are kept in a bounded cache, so evaluating the same text
-// again (with other values) costs no parsing.
+// again (with other values) costs no parsing. One instance serves one thread
+// at a time.
 class TScripter {
  public:
   static constexpr std::size_t DefaultCacheCapacity = 64;
