@@ -1,0 +1,5 @@
+// expect: 200
+function GetValue: String; 
+begin 
+Result := 2600.00 / 26 * 2
+end;
