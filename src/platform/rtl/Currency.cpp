@@ -14,6 +14,8 @@ namespace {
 // fits in an int64.
 constexpr double Limit = 9223372036854775808.0;
 
+__extension__ using Int128 = __int128;
+
 std::int64_t RoundScaled(double scaled, const char* what) {
   if (!std::isfinite(scaled)) throw EConvertError(std::string("Currency ") + what + ": not a finite number");
   double r = std::nearbyint(scaled);  // default rounding mode: ties to even
@@ -65,10 +67,10 @@ Currency Currency::operator/(double divisor) const {
 
 Currency Currency::operator*(Currency other) const {
   // Exact product in 128 bits, then back to four decimals, ties to even.
-  __int128 p = static_cast<__int128>(FRaw) * other.FRaw;
-  __int128 q = p / Scale;
-  __int128 rem = p % Scale;
-  __int128 twice = (rem < 0 ? -rem : rem) * 2;
+  Int128 p = static_cast<Int128>(FRaw) * other.FRaw;
+  Int128 q = p / Scale;
+  Int128 rem = p % Scale;
+  Int128 twice = (rem < 0 ? -rem : rem) * 2;
   if (twice > Scale || (twice == Scale && (q % 2 != 0))) q += (p < 0 ? -1 : 1);
   if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
     throw EConvertError("Currency overflow in multiplication");
