@@ -43,6 +43,8 @@ void TTable::SetTableName(const std::string& name) {
 
 std::string TTable::StripSuffix() const { return StripTableSuffix(FTableName); }
 
+std::string TTable::DisplayName() const { return "table " + (FDesc ? FDesc->Name : StripSuffix()); }
+
 std::vector<std::string> TTable::IndexNames() const {
   std::vector<std::string> names;
   if (FDesc)

@@ -34,7 +34,7 @@ class TTable : public TDataSet {
   // The table's own index names (open tables).
   std::vector<std::string> IndexNames() const;
 
-  std::string DisplayName() const override { return "table " + StripSuffix(); }
+  std::string DisplayName() const override;
   void ReleaseReads() override;
 
  protected:
