@@ -40,25 +40,9 @@ int CompareCells(const TCell& a, const TCell& b) {
   }
 }
 
-void BindCell(IStatement& stmt, int index, const TCell& cell) {
-  switch (cell.Kind) {
-    case TStorageClass::Null: stmt.BindNull(index); break;
-    case TStorageClass::Integer: stmt.BindInteger(index, cell.Int); break;
-    case TStorageClass::Real: stmt.BindReal(index, cell.Real); break;
-    case TStorageClass::Text: stmt.BindText(index, cell.Text); break;
-    case TStorageClass::Blob: stmt.BindBlob(index, cell.Text); break;
-  }
-}
+void BindCell(IStatement& stmt, int index, const TCell& cell) { stmt.Bind(index, cell, false); }
 
-void LoadCell(const IStatement& stmt, int column, TCell& cell) {
-  switch (stmt.ColumnClass(column)) {
-    case TStorageClass::Null: cell.SetNull(); break;
-    case TStorageClass::Integer: cell.SetInteger(stmt.ColumnInteger(column)); break;
-    case TStorageClass::Real: cell.SetReal(stmt.ColumnReal(column)); break;
-    case TStorageClass::Text: cell.SetText(stmt.ColumnText(column)); break;
-    case TStorageClass::Blob: cell.SetBlob(stmt.ColumnBlob(column)); break;
-  }
-}
+void LoadCell(const IStatement& stmt, int column, TCell& cell) { stmt.Load(column, cell); }
 
 std::string CellText(const TCell& cell) {
   switch (cell.Kind) {

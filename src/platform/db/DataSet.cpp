@@ -191,18 +191,21 @@ void TDataSet::RecomputeFixed() {
   }
 }
 
-void TDataSet::ApplyView(bool keepRow) {
-  std::vector<int> order, key;
-  DoResolveIndex(order, key);
-  FOrder = std::move(order);
-  FKey = std::move(key);
-  FFilterExpr = TFilterExpression::Parse(FFilterText);
-  FFilterExpr.Resolve(
-      [this](const std::string& name) {
-        TField* f = FindField(name);
-        return f ? f->Index() : -1;
-      },
-      [this](int i) -> const TFieldDef& { return FFieldDefs[i]; }, DateFormat());
+void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
+  if (!rangeOnly) {
+    ++FViewDefinitionSerial;
+    std::vector<int> order, key;
+    DoResolveIndex(order, key);
+    FOrder = std::move(order);
+    FKey = std::move(key);
+    FFilterExpr = TFilterExpression::Parse(FFilterText);
+    FFilterExpr.Resolve(
+        [this](const std::string& name) {
+          TField* f = FindField(name);
+          return f ? f->Index() : -1;
+        },
+        [this](int i) -> const TFieldDef& { return FFieldDefs[i]; }, DateFormat());
+  }
   if (FHasRange) {
     FRangeFrom = KeyCells(FRangeFromValues, "SetRange");
     FRangeTo = KeyCells(FRangeToValues, "SetRange");
@@ -245,7 +248,7 @@ void TDataSet::SetRange(const std::vector<rtl::Variant>& from, const std::vector
   FHasRange = true;
   if (Active()) {
     try {
-      ApplyView(false);
+      ApplyView(false, true);
     } catch (...) {
       FHasRange = false;
       throw;
@@ -259,7 +262,7 @@ void TDataSet::CancelRange() {
   FHasRange = false;
   FRangeFromValues.clear();
   FRangeToValues.clear();
-  if (Active()) ApplyView(false);
+  if (Active()) ApplyView(false, true);
 }
 
 void TDataSet::SetFilter(const std::string& text) {

@@ -176,6 +176,8 @@ class TDataSet {
   // The resolved filter while Filtered, else null.
   const TFilterExpression* ActiveFilter() const { return FFiltered && !FFilterExpr.Empty() ? &FFilterExpr : nullptr; }
   bool HasCurrentRow() const { return FHasRow; }
+  // Changes whenever the order or the filter of the view changes.
+  std::uint64_t ViewDefinitionSerial() const { return FViewDefinitionSerial; }
   std::string DateFormat() const;
   TConnection& RequireConnection() const;
   [[noreturn]] void Raise(const std::string& message) const;
@@ -199,7 +201,7 @@ class TDataSet {
   void CheckBrowseMode();
   void SyncMaster();
   void Moved() { ++FMoveSerial; }
-  void ApplyView(bool keepRow);
+  void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
   std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const;
   bool CurrentKeyEquals(const std::vector<TCell>& key);
@@ -238,6 +240,7 @@ class TDataSet {
   bool FBof = true;
   bool FEof = true;
   std::uint64_t FMoveSerial = 1;
+  std::uint64_t FViewDefinitionSerial = 1;
 
   std::vector<TCell> FEditCells;
   std::vector<bool> FModified;

@@ -18,6 +18,8 @@ namespace payrun::platform::db {
 // behind it: how values are stored per field type, how a table is described
 // and created, the name of the row identifier and the parameter marker.
 
+struct TCell;
+
 // Storage class of a value as the engine hands it back.
 enum class TStorageClass { Null, Integer, Real, Text, Blob };
 
@@ -46,6 +48,9 @@ class IStatement {
   virtual void BindReal(int index, double value) = 0;
   virtual void BindText(int index, std::string_view value) = 0;
   virtual void BindBlob(int index, std::string_view value) = 0;
+  // Binds a cell. With keep, text is not copied: the cell must stay as it
+  // is until the statement is bound again or destroyed.
+  virtual void Bind(int index, const TCell& cell, bool keep) = 0;
 
   // Runs to the next row: true when a row is available, false when done.
   virtual bool Step() = 0;
@@ -60,6 +65,8 @@ class IStatement {
   virtual double ColumnReal(int column) const = 0;
   virtual std::string_view ColumnText(int column) const = 0;
   virtual std::string_view ColumnBlob(int column) const = 0;
+  // The column of the current row into a cell.
+  virtual void Load(int column, TCell& cell) const = 0;
   virtual std::string ColumnName(int column) const = 0;
   // The declared type of the table column a result column comes from, or
   // empty for an expression.

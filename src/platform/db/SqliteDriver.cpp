@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/db/Cell.h"
 #include "platform/rtl/Text.h"
 
 namespace payrun::platform::db {
@@ -54,6 +55,45 @@ class TSqliteStatement final : public IStatement {
   }
   void BindBlob(int index, std::string_view value) override {
     Check(sqlite3_bind_blob64(FStmt, index, value.data(), value.size(), SQLITE_TRANSIENT));
+  }
+
+  void Bind(int index, const TCell& cell, bool keep) override {
+    int rc;
+    switch (cell.Kind) {
+      case TStorageClass::Null: rc = sqlite3_bind_null(FStmt, index); break;
+      case TStorageClass::Integer: rc = sqlite3_bind_int64(FStmt, index, cell.Int); break;
+      case TStorageClass::Real: rc = sqlite3_bind_double(FStmt, index, cell.Real); break;
+      case TStorageClass::Text:
+        rc = sqlite3_bind_text64(FStmt, index, cell.Text.data(), cell.Text.size(), keep ? SQLITE_STATIC : SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+      default:
+        rc = sqlite3_bind_blob64(FStmt, index, cell.Text.data(), cell.Text.size(), keep ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        break;
+    }
+    Check(rc);
+  }
+
+  // Through the column's value object: one call into SQLite per kind of
+  // access instead of one per property.
+  void Load(int column, TCell& cell) const override {
+    sqlite3_value* v = sqlite3_column_value(FStmt, column);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER: cell.SetInteger(sqlite3_value_int64(v)); break;
+      case SQLITE_FLOAT: cell.SetReal(sqlite3_value_double(v)); break;
+      case SQLITE_TEXT: {
+        const unsigned char* p = sqlite3_value_text(v);
+        cell.SetText({reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))});
+        break;
+      }
+      case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        int n = sqlite3_value_bytes(v);
+        cell.SetBlob(p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view());
+        break;
+      }
+      default: cell.SetNull(); break;
+    }
   }
 
   bool Step() override {
@@ -137,6 +177,10 @@ class TSqliteDriver final : public IDriver {
       // as of its last commit.
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
+      // Reads go through the operating system's file cache mapped into
+      // memory, and a page cache large enough for a company's key pages.
+      Execute("PRAGMA mmap_size=268435456");
+      Execute("PRAGMA cache_size=-32768");
     } catch (...) {
       Close();
       throw;

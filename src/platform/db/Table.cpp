@@ -70,6 +70,7 @@ void TTable::DoOpen() {
   FWriter = std::make_unique<TRowWriter>(c, FDesc);
   FPlans.clear();
   FCurrent = nullptr;
+  FStream = FRetired = nullptr;
   FStreaming = false;
   FCells.assign(FFieldDefs.size(), TCell());
   FLoaded.assign(FFieldDefs.size(), 0);
@@ -124,7 +125,14 @@ void TTable::DoResolveIndex(std::vector<int>& order, std::vector<int>& key) {
 void TTable::DoViewChanged() {
   Materialize();
   EndStream();
+  // Master values and ranges are parameters: the compiled statements stay
+  // good until the order or the filter changes.
+  if (ViewDefinitionSerial() == FPlansFor && !FPlans.empty()) return;
   FPlans.clear();
+  FPlansFor = ViewDefinitionSerial();
+  FFilterBinds.clear();
+  if (const TFilterExpression* filter = ActiveFilter())
+    filter->ToSql([this](int f) { return FColumnSql[f]; }, [] { return std::string("?"); }, FFilterBinds);
   IDriver& d = RequireConnection().Driver();
   FOrderAsc = " ORDER BY ";
   FOrderDesc = " ORDER BY ";
@@ -134,9 +142,6 @@ void TTable::DoViewChanged() {
   }
   FOrderAsc += d.RowIdName();
   FOrderDesc += d.RowIdName() + " DESC";
-  FFilterBinds.clear();
-  if (const TFilterExpression* filter = ActiveFilter())
-    filter->ToSql([this](int f) { return FColumnSql[f]; }, [] { return std::string("?"); }, FFilterBinds);
 }
 
 // ---- statements
@@ -182,6 +187,7 @@ TTable::TPlan& TTable::CompilePlan(std::string key, const std::string& sql, std:
     RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
   }
   plan->Binds = std::move(binds);
+  plan->Sql = sql;
   TPlan& ref = *plan;
   FPlans[std::move(key)] = std::move(plan);
   return ref;
@@ -192,10 +198,13 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   const int p = static_cast<int>(fixed.size());
   const int m = static_cast<int>(FBound.size());
   // Which values are NULL changes the text (IS NULL instead of a parameter).
-  std::string key = "S";
+  std::string& key = FPlanKey;
+  key.clear();
+  key += 'S';
   key += s.Kind;
   key += forward ? '+' : '-';
-  key += std::to_string(s.Level) + "/" + std::to_string(m) + "/";
+  key += static_cast<char>('0' + s.Level);
+  key += static_cast<char>('0' + m);
   for (int i = 0; i < p; ++i) key += fixed[i].IsNull() ? '0' : '1';
   key += '/';
   for (int i = p; i < m; ++i) key += FBound[i].IsNull() ? '0' : '1';
@@ -258,20 +267,21 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
       break;
   }
   std::string sql = FSelectHead + (where.empty() ? "" : " WHERE " + where) + (forward ? FOrderAsc : FOrderDesc);
-  return CompilePlan(std::move(key), sql, std::move(binds));
+  return CompilePlan(key, sql, std::move(binds));
 }
 
-void TTable::BindPlan(TPlan& plan) {
-  IStatement& s = *plan.Stmt;
+void TTable::BindPlan(TPlan& plan, IStatement& s) {
   s.Reset();
   int n = 0;
   for (const auto& [source, i] : plan.Binds) {
     switch (source) {
-      case 'F': BindCell(s, ++n, FixedValues()[i]); break;
-      case 'L': BindCell(s, ++n, FFilterBinds[i]); break;
-      case 'B': BindCell(s, ++n, FBound[i]); break;
-      case 'V': BindCell(s, ++n, FLocateValues[i]); break;
-      case 'R': BindCell(s, ++n, FReloadRowId); break;
+      // The values live in this dataset and change only before the
+      // statement is bound again, so their text need not be copied.
+      case 'F': s.Bind(++n, FixedValues()[i], true); break;
+      case 'L': s.Bind(++n, FFilterBinds[i], true); break;
+      case 'B': s.Bind(++n, FBound[i], true); break;
+      case 'V': s.Bind(++n, FLocateValues[i], true); break;
+      case 'R': s.Bind(++n, FReloadRowId, true); break;
     }
   }
 }
@@ -303,19 +313,36 @@ std::vector<TTable::TSegment> TTable::SeekSegments(size_t boundSize, bool forwar
 
 // ---- the walk
 
+// A new walk starts before the last one is reset: the connection then
+// always has a statement under way, so SQLite keeps its read transaction
+// instead of ending and starting one (file locks) for every search.
+void TTable::RetireWalk() {
+  if (!FRetired) return;
+  if (FRowSource == FRetired) FRowSource = nullptr;
+  FRetired->Reset();
+  FRetired = nullptr;
+}
+
 void TTable::EndStream() {
-  if (FCurrent) {
-    if (FRowSource == FCurrent->Stmt.get()) FRowSource = nullptr;
-    FCurrent->Stmt->Reset();
-    FCurrent = nullptr;
+  if (FStream) {
+    if (FRowSource == FStream) FRowSource = nullptr;
+    FStream->Reset();
+    FStream = nullptr;
   }
+  RetireWalk();
+  FCurrent = nullptr;
   FStreaming = false;
   FSegments.clear();
   FNextSegment = 0;
 }
 
 void TTable::StartStream(std::vector<TSegment> segments, bool forward) {
-  EndStream();
+  if (FStream) {
+    RetireWalk();
+    FRetired = FStream;
+    FStream = nullptr;
+  }
+  FCurrent = nullptr;
   FSegments = std::move(segments);
   FNextSegment = 0;
   FForward = forward;
@@ -330,8 +357,8 @@ void TTable::TakeRow(IStatement& stmt) {
 
 bool TTable::StreamStep() {
   while (FStreaming) {
-    if (FCurrent) {
-      IStatement& s = *FCurrent->Stmt;
+    if (FStream) {
+      IStatement& s = *FStream;
       bool row;
       try {
         row = s.Step();
@@ -339,6 +366,7 @@ bool TTable::StreamStep() {
         EndStream();
         RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
       }
+      RetireWalk();
       if (row) {
         TakeRow(s);
         if (OutsideRange(FForward)) {
@@ -350,14 +378,29 @@ bool TTable::StreamStep() {
       }
       if (FRowSource == &s) FRowSource = nullptr;
       s.Reset();
+      FStream = nullptr;
       FCurrent = nullptr;
     }
     if (FNextSegment >= FSegments.size()) {
       FStreaming = false;
+      RetireWalk();
       return false;
     }
     FCurrent = &Plan(FSegments[FNextSegment++], FForward);
-    BindPlan(*FCurrent);
+    IStatement* stmt = FCurrent->Stmt.get();
+    if (stmt == FRetired) {
+      if (!FCurrent->Twin) {
+        try {
+          FCurrent->Twin = RequireConnection().Driver().Prepare(FCurrent->Sql);
+        } catch (const EDriverError& e) {
+          EndStream();
+          RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+        }
+      }
+      stmt = FCurrent->Twin.get();
+    }
+    BindPlan(*FCurrent, *stmt);
+    FStream = stmt;
   }
   return false;
 }
@@ -398,7 +441,7 @@ void TTable::ReleaseReads() {
 const TCell& TTable::DoCell(int field) {
   if (FLoaded[field] != FRowSerial) {
     if (FRowSource)
-      LoadCell(*FRowSource, field + 1, FCells[field]);
+      FRowSource->Load(field + 1, FCells[field]);
     else
       FCells[field].SetNull();
     FLoaded[field] = FRowSerial;
@@ -433,14 +476,14 @@ bool TTable::DoLast() {
 }
 
 bool TTable::DoNext() {
-  if (FStreaming && FForward && FCurrent && FStreamRow == FRowSerial) return StreamStep();
+  if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = CurrentExtendedKey();
   StartStream(SeekSegments(FBound.size(), true, false), true);
   return StreamStep();
 }
 
 bool TTable::DoPrior() {
-  if (FStreaming && !FForward && FCurrent && FStreamRow == FRowSerial) return StreamStep();
+  if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = CurrentExtendedKey();
   StartStream(SeekSegments(FBound.size(), false, false), false);
   return StreamStep();

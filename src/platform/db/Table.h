@@ -60,6 +60,8 @@ class TTable : public TDataSet {
   // A compiled statement and where each of its parameters comes from.
   struct TPlan {
     std::unique_ptr<IStatement> Stmt;
+    std::unique_ptr<IStatement> Twin;  // the same text, for a walk that starts while the last one still runs
+    std::string Sql;
     std::vector<std::pair<char, int>> Binds;  // 'F' fixed value, 'L' filter value, 'B' bound key value
   };
   // One ordered piece of a walk (see Table.cpp).
@@ -72,7 +74,9 @@ class TTable : public TDataSet {
   std::string PositionSql(int position) const;
   TPlan& Plan(const TSegment& segment, bool forward);
   TPlan& CompilePlan(std::string key, const std::string& sql, std::vector<std::pair<char, int>> binds);
-  void BindPlan(TPlan& plan);
+  void BindPlan(TPlan& plan) { BindPlan(plan, *plan.Stmt); }
+  void BindPlan(TPlan& plan, IStatement& stmt);
+  void RetireWalk();
   void EndStream();
   void StartStream(std::vector<TSegment> segments, bool forward);
   bool StreamStep();
@@ -94,11 +98,15 @@ class TTable : public TDataSet {
   std::vector<TCell> FFilterBinds;
   int FFilterMarkers = 0;
   std::unordered_map<std::string, std::unique_ptr<TPlan>> FPlans;
+  std::uint64_t FPlansFor = 0;  // view definition the compiled statements were made for
+  std::string FPlanKey;
 
   // The walk in progress.
   std::vector<TSegment> FSegments;
   size_t FNextSegment = 0;
   TPlan* FCurrent = nullptr;
+  IStatement* FStream = nullptr;   // statement of the walk
+  IStatement* FRetired = nullptr;  // the walk before, reset once the new one has read
   bool FForward = true;
   bool FStreaming = false;
   std::uint64_t FStreamRow = 0;  // row serial the walk last produced
