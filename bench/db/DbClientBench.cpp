@@ -125,7 +125,8 @@ void FindKeyByFullKey(benchmark::State& state) {
   t.SetIndexName("PRIMARY");
   t.Open();
   auto keys = RandomKeys(8192, 3);
-  size_t i = 0, found = 0;
+  size_t i = 0;
+  std::int64_t found = 0;
   for (auto _ : state) {
     found += t.FindKey(keys[i++ & 8191]);
     benchmark::DoNotOptimize(found);

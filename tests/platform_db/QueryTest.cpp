@@ -230,3 +230,26 @@ TEST_F(QueryFixture, ARepeatedColumnNameReadsTheFirstAndBadSqlNamesTheReason) {
 
 }  // namespace
 }  // namespace payrun::platform::db
+
+namespace payrun::platform::db {
+namespace {
+
+TEST(QueryConnection, APreparedQueryWorksAgainAfterReconnecting) {
+  test::TCompanyFixture a(test::TCompanyFixture::Empty), b(test::TCompanyFixture::Empty);
+  a.CreateTable(Lines);
+  b.CreateTable(Lines);
+  b.Insert("LINES", {{"EMPCODE", "B1"}});
+  TConnection c;
+  c.Connect(a.Path());
+  TQuery q(&c);
+  q.SQL().Add("SELECT * FROM LINES");
+  q.Open();
+  EXPECT_TRUE(q.IsEmpty());
+  c.Connect(b.Path());  // closes what was open on the first database
+  EXPECT_FALSE(q.Active());
+  q.Open();
+  EXPECT_EQ(q.FieldByName("EMPCODE").AsString(), "B1");
+}
+
+}  // namespace
+}  // namespace payrun::platform::db

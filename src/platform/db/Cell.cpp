@@ -50,7 +50,12 @@ std::string CellText(const TCell& cell) {
     case TStorageClass::Integer: return rtl::IntToStr(cell.Int);
     case TStorageClass::Real: return rtl::FloatToStr(cell.Real);
     case TStorageClass::Text: return "'" + cell.Text + "'";
-    case TStorageClass::Blob: return "<" + std::to_string(cell.Text.size()) + " bytes>";
+    case TStorageClass::Blob: {
+      std::string s = std::to_string(cell.Text.size());
+      s.append(" bytes>");
+      s.insert(s.begin(), '<');
+      return s;
+    }
   }
   return "";
 }

@@ -78,7 +78,7 @@ void TConnection::Open(const std::string& file, bool create) {
 }
 
 void TConnection::Disconnect() {
-  for (TDataSet* ds : FDataSets) ds->Close();
+  for (TDataSet* ds : FDataSets) ds->Disconnecting();
   FTables.clear();
   if (FDriver->IsOpen()) {
     if (FDriver->InTransaction()) {

@@ -46,7 +46,7 @@ TDataSet::~TDataSet() {
 
 void TDataSet::SetConnection(TConnection* connection) {
   if (connection == FConnection) return;
-  Close();
+  Disconnecting();
   if (FConnection) FConnection->DetachDataSet(this);
   FConnection = connection;
   if (FConnection) FConnection->AttachDataSet(this);

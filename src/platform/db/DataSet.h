@@ -51,7 +51,7 @@ class TDataSet {
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;
 
-  void SetConnection(TConnection* connection);
+  void SetConnection(TConnection* connection);  // closes the dataset
   TConnection* Connection() const { return FConnection; }
   // "table EMPLOYEE", "query SELECT * FROM ...": for messages.
   virtual std::string DisplayName() const = 0;
@@ -160,6 +160,9 @@ class TDataSet {
   // The connection is about to write: keep nothing that a write could
   // disturb (open reads of the engine).
   virtual void ReleaseReads() {}
+  // The connection is closing or changing: close, and drop everything
+  // compiled for it.
+  virtual void Disconnecting() { Close(); }
 
  protected:
   bool Accept();

@@ -33,7 +33,10 @@ std::string TField::AsString() const {
       TDateTime d = CellToDateTime(c);
       if (FDef.Type == TFieldType::Time) return rtl::FormatDateTime("hh:nn:ss", d);
       std::string s = rtl::FormatDateTime(FOwner.DateFormat(), d);
-      if (FDef.Type == TFieldType::DateTime && rtl::TimeOf(d) != 0) s += " " + rtl::FormatDateTime("hh:nn:ss", d);
+      if (FDef.Type == TFieldType::DateTime && rtl::TimeOf(d) != 0) {
+        s += ' ';
+        s += rtl::FormatDateTime("hh:nn:ss", d);
+      }
       return s;
     }
     case TFieldType::Logical: return AsBoolean() ? "True" : "False";

@@ -136,6 +136,8 @@ void TQuery::Prepare() {
   if (anyLive) FLiveTable = live;
 }
 
+void TQuery::Disconnecting() { Unprepare(); }
+
 void TQuery::Unprepare() {
   Close();
   FStmt.reset();

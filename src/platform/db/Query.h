@@ -54,6 +54,7 @@ class TQuery : public TDataSet {
   bool Live() const { return FWriter != nullptr; }
 
   std::string DisplayName() const override;
+  void Disconnecting() override;
 
  protected:
   void DoOpen() override;

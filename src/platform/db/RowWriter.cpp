@@ -45,7 +45,8 @@ IStatement& TRowWriter::Statement(char kind, const std::vector<int>& columns) {
       sql += " (";
       for (size_t i = 0; i < columns.size(); ++i) {
         sql += (i ? ", " : "") + d.QuoteIdentifier(fields[columns[i]].Name);
-        values += (i ? ", " : "") + d.ParameterMarker(++n);
+        if (i) values += ", ";
+        values += d.ParameterMarker(++n);
       }
       sql += ") VALUES (" + values + ")";
     }

@@ -244,7 +244,11 @@ class TSqliteDriver final : public IDriver {
 
   std::string QuoteIdentifier(std::string_view name) const override { return Quote(name); }
   std::string RowIdName() const override { return "rowid"; }
-  std::string ParameterMarker(int index) const override { return "?" + std::to_string(index); }
+  std::string ParameterMarker(int index) const override {
+    std::string marker(1, '?');
+    marker += std::to_string(index);
+    return marker;
+  }
 
   TFieldDef FieldFromDeclaredType(const std::string& name, const std::string& declaredType) const override {
     return SqliteFieldFromDeclaredType(name, declaredType);

@@ -140,7 +140,7 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
     case TFieldType::String: {
       std::string s;
       if (value.Type() == TVarType::Boolean)
-        s = value.AsBoolean() ? "T" : "F";
+        s.assign(1, value.AsBoolean() ? 'T' : 'F');
       else if (value.Type() == TVarType::Date)
         s = value.AsDateTime() == rtl::NoDate ? "" : rtl::FormatDateTime(dateFormat, value.AsDateTime());
       else
