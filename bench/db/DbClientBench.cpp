@@ -26,7 +26,7 @@ using namespace payrun::platform::db;
 using payrun::platform::rtl::Currency;
 using payrun::platform::rtl::Variant;
 
-constexpr int Periods = 1000;  // K1 "P000".."P999"
+constexpr int Periods = 1000;   // K1 "P000".."P999"
 constexpr int Employees = 100;  // K2 "E00".."E99"
 constexpr int Codes = 10;       // K3 "C0".."C9"
 

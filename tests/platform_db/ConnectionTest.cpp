@@ -19,9 +19,8 @@ namespace fs = std::filesystem;
 using rtl::Variant;
 using test::TCompanyFixture;
 
-const TTableDef Items{"ITEMS",
-                      {{"CODE", TFieldType::String, 8}, {"AMOUNT", TFieldType::Money, 0}},
-                      {{"PRIMARY", {"CODE"}, true}}};
+const TTableDef Items{
+    "ITEMS", {{"CODE", TFieldType::String, 8}, {"AMOUNT", TFieldType::Money, 0}}, {{"PRIMARY", {"CODE"}, true}}};
 
 std::string ConnectError(const std::string& path) {
   TConnection c;
@@ -206,11 +205,11 @@ TEST_F(ConnectionFixture, ATableMadeByAnotherToolIsReadWithItsTypes) {
     TFieldType Type;
     int Size;
   };
-  for (const TKind& k : {TKind{"ID", TFieldType::AutoInc, 0}, TKind{"NAME", TFieldType::String, 10},
-                         TKind{"PRICE", TFieldType::Money, 0}, TKind{"QTY", TFieldType::Int32, 0},
-                         TKind{"RATE", TFieldType::Double, 0}, TKind{"STAMP", TFieldType::DateTime, 0},
-                         TKind{"OK", TFieldType::Logical, 0}, TKind{"NOTE", TFieldType::Memo, 0},
-                         TKind{"RAW", TFieldType::String, 0}}) {
+  for (const TKind& k :
+       {TKind{"ID", TFieldType::AutoInc, 0}, TKind{"NAME", TFieldType::String, 10},
+        TKind{"PRICE", TFieldType::Money, 0}, TKind{"QTY", TFieldType::Int32, 0}, TKind{"RATE", TFieldType::Double, 0},
+        TKind{"STAMP", TFieldType::DateTime, 0}, TKind{"OK", TFieldType::Logical, 0},
+        TKind{"NOTE", TFieldType::Memo, 0}, TKind{"RAW", TFieldType::String, 0}}) {
     EXPECT_EQ(t.FieldByName(k.Field).DataType(), k.Type) << k.Field;
     EXPECT_EQ(t.FieldByName(k.Field).Size(), k.Size) << k.Field;
   }
@@ -224,9 +223,8 @@ TEST_F(ConnectionFixture, ATableMadeByAnotherToolIsReadWithItsTypes) {
 
 TEST_F(ConnectionFixture, DeclaredTypesKeepEveryValueAsWritten) {
   TConnection& conn = fx.Connection();
-  conn.EnsureTable({"KEEP",
-                    {{"CODE", TFieldType::String, 5}, {"MEMO", TFieldType::Memo, 0}, {"AMOUNT", TFieldType::Money, 0}},
-                    {}});
+  conn.EnsureTable(
+      {"KEEP", {{"CODE", TFieldType::String, 5}, {"MEMO", TFieldType::Memo, 0}, {"AMOUNT", TFieldType::Money, 0}}, {}});
   conn.Execute("INSERT INTO KEEP VALUES ('007', '1.50', 3)");
   TQuery q(&conn);
   q.SQL().Add("SELECT CODE, MEMO, AMOUNT / 2 AS HALF, typeof(AMOUNT) AS K FROM KEEP");

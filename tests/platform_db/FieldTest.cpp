@@ -75,16 +75,14 @@ TEST_P(FieldStorage, StoresInTheDocumentedFormAndReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldStorage,
     ::testing::Values(TStoreCase{"S", "E001  ", "text", "E001", "E001"},  // trailing blanks are no part of the value
-                      TStoreCase{"S", "   ", "null", "", ""},              // an empty text is the empty field
-                      TStoreCase{"S", 12.5, "text", "12.5", "12.5"},       // a number into text is its text
+                      TStoreCase{"S", "   ", "null", "", ""},             // an empty text is the empty field
+                      TStoreCase{"S", 12.5, "text", "12.5", "12.5"},      // a number into text is its text
                       TStoreCase{"S", true, "text", "T", "T"},
                       TStoreCase{"M", 10.123456, "real", "10.1235", "10.1235"},  // money keeps four decimals
                       TStoreCase{"M", "12.50", "real", "12.5", "12.5"},
                       TStoreCase{"M", Currency::FromInt(3000), "real", "3000.0", "3000"},
-                      TStoreCase{"D", 0.1, "real", "0.1", "0.1"},
-                      TStoreCase{"I", "42", "integer", "42", "42"},
-                      TStoreCase{"H", -7, "integer", "-7", "-7"},
-                      TStoreCase{"L", true, "integer", "1", "True"},
+                      TStoreCase{"D", 0.1, "real", "0.1", "0.1"}, TStoreCase{"I", "42", "integer", "42", "42"},
+                      TStoreCase{"H", -7, "integer", "-7", "-7"}, TStoreCase{"L", true, "integer", "1", "True"},
                       TStoreCase{"L", "F", "integer", "0", "False"},
                       TStoreCase{"DT", Variant::FromDate(EncodeDate(2024, 1, 31)), "text", "2024-01-31", "31/01/2024"},
                       TStoreCase{"DT", "31/01/2024", "text", "2024-01-31", "31/01/2024"},  // the date format
@@ -158,13 +156,11 @@ TEST_P(FieldBadValue, IsRefusedNamingTableFieldAndValueAndLeavesTheRowUsable) {
   EXPECT_EQ(fx.Value("KINDS", "MEMO").AsString(), "KEEP");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FieldBadValue,
-                         ::testing::Values(TBadCase{"S", "E0000001", "longer than 6 characters"},
-                                           TBadCase{"M", "abc", "not a valid number"},
-                                           TBadCase{"I", "12x", "not a valid number"},
-                                           TBadCase{"H", 70000, "out of the range"},
-                                           TBadCase{"DT", "31/02/2024", "not a valid date"},
-                                           TBadCase{"L", "maybe", "not a valid boolean"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldBadValue,
+    ::testing::Values(TBadCase{"S", "E0000001", "longer than 6 characters"}, TBadCase{"M", "abc", "not a valid number"},
+                      TBadCase{"I", "12x", "not a valid number"}, TBadCase{"H", 70000, "out of the range"},
+                      TBadCase{"DT", "31/02/2024", "not a valid date"}, TBadCase{"L", "maybe", "not a valid boolean"}));
 
 TEST_F(FieldFixture, WidthCountsCharactersNotBytes) {
   table.Append();

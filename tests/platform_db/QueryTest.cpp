@@ -105,15 +105,15 @@ TEST_P(QueryDialect, AcceptsTheSystemsSqlTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryDialect,
-    ::testing::Values(TDialectCase{{"SELECT * FROM CLAIMS.ADT WHERE \"CLAIM_APPROVED\" = TRUE"}, 2},
-                      TDialectCase{{"SELECT * FROM \"CLAIMS\" WHERE claim_approved = False;"}, 1},
-                      TDialectCase{{"SELECT * FROM CLAIMS WHERE ( [PERIOD_TO_TRANSFER] IS NULL )"}, 2},
-                      TDialectCase{{"SELECT CLAIMS.\"EMPCODE\", CLAIMS.\"DESC\" FROM CLAIMS", "WHERE ( CLAIMS.\"DESC\" = 'x' )"},
-                                   1},
-                      // Dates compare with date parameters, also with a time of day.
-                      TDialectCase{{"SELECT * FROM CLAIMS WHERE APPROVED_DATE >= :FROM AND APPROVED_DATE <= :TO"}, 2},
-                      TDialectCase{{"SELECT * FROM CLAIMS WHERE APPROVED_DATE = :from"}, 1},
-                      TDialectCase{{"SELECT ABS(SUM(AMOUNT)) AS TOTAL, EMPCODE FROM LINES", "GROUP BY EMPCODE"}, 2}));
+    ::testing::Values(
+        TDialectCase{{"SELECT * FROM CLAIMS.ADT WHERE \"CLAIM_APPROVED\" = TRUE"}, 2},
+        TDialectCase{{"SELECT * FROM \"CLAIMS\" WHERE claim_approved = False;"}, 1},
+        TDialectCase{{"SELECT * FROM CLAIMS WHERE ( [PERIOD_TO_TRANSFER] IS NULL )"}, 2},
+        TDialectCase{{"SELECT CLAIMS.\"EMPCODE\", CLAIMS.\"DESC\" FROM CLAIMS", "WHERE ( CLAIMS.\"DESC\" = 'x' )"}, 1},
+        // Dates compare with date parameters, also with a time of day.
+        TDialectCase{{"SELECT * FROM CLAIMS WHERE APPROVED_DATE >= :FROM AND APPROVED_DATE <= :TO"}, 2},
+        TDialectCase{{"SELECT * FROM CLAIMS WHERE APPROVED_DATE = :from"}, 1},
+        TDialectCase{{"SELECT ABS(SUM(AMOUNT)) AS TOTAL, EMPCODE FROM LINES", "GROUP BY EMPCODE"}, 2}));
 
 TEST_F(QueryFixture, LiveResultsWriteBackToTheTable) {
   q.SQL().Add("SELECT * FROM LINES WHERE EMPCODE = :EMPCODE");
@@ -123,7 +123,8 @@ TEST_F(QueryFixture, LiveResultsWriteBackToTheTable) {
   q.Edit();
   q.FieldByName("AMOUNT").SetAsFloat(10);
   q.Post();
-  EXPECT_EQ(fx.Value("LINES", "AMOUNT", {{"EMPCODE", "E1"}, {"CODE", "ALW"}, {"PERIOD", "202401"}, {"CYCLE", "E"}}).AsDouble(),
+  EXPECT_EQ(fx.Value("LINES", "AMOUNT", {{"EMPCODE", "E1"}, {"CODE", "ALW"}, {"PERIOD", "202401"}, {"CYCLE", "E"}})
+                .AsDouble(),
             10);
   q.Append();
   q.FieldByName("PERIOD").SetAsString("202403");
@@ -165,7 +166,8 @@ TEST_F(QueryFixture, AnIndexOverTheResultServesFindKeyRangesAndMasterLinks) {
   q.SetIndexFieldNames("PERIOD;CYCLE;EMPCODE;CODE");
   q.Open();
   std::vector<std::string> order;
-  for (q.First(); !q.Eof(); q.Next()) order.push_back(q.FieldByName("EMPCODE").AsString() + q.FieldByName("CODE").AsString());
+  for (q.First(); !q.Eof(); q.Next())
+    order.push_back(q.FieldByName("EMPCODE").AsString() + q.FieldByName("CODE").AsString());
   EXPECT_EQ(order, (std::vector<std::string>{"E1ALW", "E1DED", "E2ALW", "E1ALW", "E1ALW"}));
   ASSERT_TRUE(q.FindKey({"202401", "E", "E1", "DED"}));
   EXPECT_EQ(q.FieldByName("AMOUNT").AsFloat(), -2);

@@ -33,8 +33,10 @@ const TTableDef Lines{"LINES",
                        {"BYCODE", {"CODE", "NO"}, false}}};
 
 // The lines' fields with keys that need not be unique.
-const TTableDef Keys{"KEYS", Lines.Fields, {{"ALL5", {"PERIOD", "CYCLE", "EMPCODE", "CODE", "NO"}, false},
-                                             {"BYCODE", {"CODE", "NO"}, false}}};
+const TTableDef Keys{
+    "KEYS",
+    Lines.Fields,
+    {{"ALL5", {"PERIOD", "CYCLE", "EMPCODE", "CODE", "NO"}, false}, {"BYCODE", {"CODE", "NO"}, false}}};
 
 // "PERIOD|CYCLE|EMPCODE|CODE|NO" of the current row; "-" for an empty field.
 std::string Key(TDataSet& t, const std::vector<std::string>& fields = {"PERIOD", "CYCLE", "EMPCODE", "CODE", "NO"}) {
@@ -67,8 +69,8 @@ class TableFixture : public ::testing::Test {
 
   void Line(const Variant& period, const Variant& cycle, const Variant& emp, const Variant& code, const Variant& no,
             double amount = 0) {
-    fx.Insert("LINES", {{"PERIOD", period}, {"CYCLE", cycle}, {"EMPCODE", emp}, {"CODE", code}, {"NO", no},
-                        {"AMOUNT", amount}});
+    fx.Insert("LINES",
+              {{"PERIOD", period}, {"CYCLE", cycle}, {"EMPCODE", emp}, {"CODE", code}, {"NO", no}, {"AMOUNT", amount}});
   }
 
   // Lines of two employees in two periods, written out of order.
@@ -90,7 +92,7 @@ TEST_F(TableFixture, WalksInIndexOrderWithTiesInRowOrder) {
   t.SetTableName("Lines.ADT");
   t.SetIndexName("primary");
   t.Open();
-  std::vector<std::string> expected = {"202401|E|E1|ALW|1", "202401|E|E1|ALW|2", "202401|E|E2|ALW|1",
+  std::vector<std::string> expected = {"202401|E|E1|ALW|1", "202401|E|E1|ALW|2",  "202401|E|E2|ALW|1",
                                        "202401|M|E1|ALW|1", "202402|E|E1|DED|-1", "202402|E|E2|BON|1"};
   EXPECT_EQ(WalkForward(t), expected);
   std::reverse(expected.begin(), expected.end());
@@ -193,12 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TableRange,
     ::testing::Values(
         TRangeCase{{"202401", "E", "E1"}, {"202401", "E", "E1"}, {"202401|E|E1|ALW|1", "202401|E|E1|ALW|2"}},
-        TRangeCase{{"202401", "E"}, {"202401", "M"},
+        TRangeCase{{"202401", "E"},
+                   {"202401", "M"},
                    {"202401|E|E1|ALW|1", "202401|E|E1|ALW|2", "202401|E|E2|ALW|1", "202401|M|E1|ALW|1"}},
-        TRangeCase{{"202401", "E", "E1", "ALW", 2}, {"202402", "E", "E1"},
+        TRangeCase{{"202401", "E", "E1", "ALW", 2},
+                   {"202402", "E", "E1"},
                    {"202401|E|E1|ALW|2", "202401|E|E2|ALW|1", "202401|M|E1|ALW|1", "202402|E|E1|DED|-1"}},
-        TRangeCase{{"202401", "E", "E3"}, {"202401", "E", "E9"}, {}},
-        TRangeCase{{"202402"}, {"202401"}, {}}));
+        TRangeCase{{"202401", "E", "E3"}, {"202401", "E", "E9"}, {}}, TRangeCase{{"202402"}, {"202401"}, {}}));
 
 TEST_F(TableFixture, FindKeyPositionsOnTheFirstMatchAndLeavesTheCursorWhenNotFound) {
   SomeLines();
@@ -209,7 +212,7 @@ TEST_F(TableFixture, FindKeyPositionsOnTheFirstMatchAndLeavesTheCursorWhenNotFou
   EXPECT_TRUE(t.FindKey({"202401", "E", "E2", "ALW", 1}));
   EXPECT_EQ(Key(t), "202401|E|E2|ALW|1");
   EXPECT_FALSE(t.FindKey({"202401", "E", "E3"}));
-  EXPECT_EQ(Key(t), "202401|E|E2|ALW|1");  // not found: the cursor stays
+  EXPECT_EQ(Key(t), "202401|E|E2|ALW|1");           // not found: the cursor stays
   EXPECT_TRUE(t.FindKey({"202401", "E", "E1  "}));  // trailing blanks are no part of a key
   EXPECT_EQ(Key(t), "202401|E|E1|ALW|1");
   t.Next();  // the walk goes on from the found row
@@ -248,10 +251,10 @@ TEST_F(TableFixture, FilterTextAndFilterHandlerNarrowTheView) {
     const char* Text;
     int Rows;
   };
-  for (const TFilterCase& c : {TFilterCase{"CODE = ''", 1}, TFilterCase{"CODE <> ''", 6}, TFilterCase{"code = 'alw'", 0},
-                               TFilterCase{"(CODE = 'BON' OR CODE = 'DED') AND NOT AMOUNT > 5", 1},
-                               TFilterCase{"PERIOD >= '202402'", 2}, TFilterCase{"CODE IS NULL", 1},
-                               TFilterCase{"AMOUNT = 4.0", 1}, TFilterCase{"[NO] = -1", 1}}) {
+  for (const TFilterCase& c :
+       {TFilterCase{"CODE = ''", 1}, TFilterCase{"CODE <> ''", 6}, TFilterCase{"code = 'alw'", 0},
+        TFilterCase{"(CODE = 'BON' OR CODE = 'DED') AND NOT AMOUNT > 5", 1}, TFilterCase{"PERIOD >= '202402'", 2},
+        TFilterCase{"CODE IS NULL", 1}, TFilterCase{"AMOUNT = 4.0", 1}, TFilterCase{"[NO] = -1", 1}}) {
     t.SetFilter(c.Text);
     EXPECT_EQ(t.RecordCount(), c.Rows) << c.Text;
     int walked = 0;

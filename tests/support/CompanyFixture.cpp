@@ -88,7 +88,7 @@ std::int64_t TCompanyFixture::Count(const std::string& table, const TFieldValues
 }
 
 std::vector<TRecord> TCompanyFixture::Rows(const std::string& table, const TFieldValues& where,
-                                          const std::string& orderBy) {
+                                           const std::string& orderBy) {
   TQuery q(&FConnection);
   BuildSelect(q, "*", table, where, orderBy);
   q.Open();

@@ -61,8 +61,7 @@ class TCompanyFixture {
   // matches an empty field), in the order of the ";"-separated fields
   // orderBy, else in the order they were written.
   std::int64_t Count(const std::string& table, const TFieldValues& where = {});
-  std::vector<TRecord> Rows(const std::string& table, const TFieldValues& where = {},
-                            const std::string& orderBy = "");
+  std::vector<TRecord> Rows(const std::string& table, const TFieldValues& where = {}, const std::string& orderBy = "");
   // One field of the first such row; null when there is none.
   platform::rtl::Variant Value(const std::string& table, const std::string& field, const TFieldValues& where = {});
 

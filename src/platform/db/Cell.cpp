@@ -9,11 +9,15 @@ namespace {
 
 int Rank(TStorageClass k) {
   switch (k) {
-    case TStorageClass::Null: return 0;
+    case TStorageClass::Null:
+      return 0;
     case TStorageClass::Integer:
-    case TStorageClass::Real: return 1;
-    case TStorageClass::Text: return 2;
-    case TStorageClass::Blob: return 3;
+    case TStorageClass::Real:
+      return 1;
+    case TStorageClass::Text:
+      return 2;
+    case TStorageClass::Blob:
+      return 3;
   }
   return 0;
 }
@@ -24,7 +28,8 @@ int CompareCells(const TCell& a, const TCell& b) {
   int ra = Rank(a.Kind), rb = Rank(b.Kind);
   if (ra != rb) return ra < rb ? -1 : 1;
   switch (ra) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case 1: {
       if (a.Kind == TStorageClass::Integer && b.Kind == TStorageClass::Integer)
         return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
@@ -46,10 +51,14 @@ void LoadCell(const IStatement& stmt, int column, TCell& cell) { stmt.Load(colum
 
 std::string CellText(const TCell& cell) {
   switch (cell.Kind) {
-    case TStorageClass::Null: return "NULL";
-    case TStorageClass::Integer: return rtl::IntToStr(cell.Int);
-    case TStorageClass::Real: return rtl::FloatToStr(cell.Real);
-    case TStorageClass::Text: return "'" + cell.Text + "'";
+    case TStorageClass::Null:
+      return "NULL";
+    case TStorageClass::Integer:
+      return rtl::IntToStr(cell.Int);
+    case TStorageClass::Real:
+      return rtl::FloatToStr(cell.Real);
+    case TStorageClass::Text:
+      return "'" + cell.Text + "'";
     case TStorageClass::Blob: {
       std::string s = std::to_string(cell.Text.size());
       s.append(" bytes>");

@@ -67,10 +67,12 @@ void TConnection::Open(const std::string& file, bool create) {
     FDriver->Open(file, create);
   } catch (const EDriverError& e) {
     switch (e.Fault()) {
-      case TDriverFault::NotFound: throw EDatabaseError("Company database not found: " + FConnectPath);
+      case TDriverFault::NotFound:
+        throw EDatabaseError("Company database not found: " + FConnectPath);
       case TDriverFault::ReadOnly:
         throw EDatabaseError("Cannot open company database " + file + " for writing: " + e.Message());
-      default: throw EDatabaseError("Cannot open company database " + file + ": " + e.Message());
+      default:
+        throw EDatabaseError("Cannot open company database " + file + ": " + e.Message());
     }
   }
   FDatabaseFile = file;
@@ -209,7 +211,8 @@ TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
 
 std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::Variant>& params) {
   IDriver& d = Driver();
-  TTranslatedSql t = TranslateSql(sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName());
+  TTranslatedSql t = TranslateSql(
+      sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName());
   if (params.size() != t.ParamNames.size())
     throw EDatabaseError("The statement has " + std::to_string(t.ParamNames.size()) + " parameters, " +
                          std::to_string(params.size()) + " values given: " + std::string(sql));

@@ -39,8 +39,10 @@ std::string TField::AsString() const {
       }
       return s;
     }
-    case TFieldType::Logical: return AsBoolean() ? "True" : "False";
-    default: break;
+    case TFieldType::Logical:
+      return AsBoolean() ? "True" : "False";
+    default:
+      break;
   }
   return FromStorage(FDef, c).AsString();
 }
@@ -72,7 +74,8 @@ TDateTime TField::AsDateTime() const {
   switch (FDef.Type) {
     case TFieldType::Date:
     case TFieldType::Time:
-    case TFieldType::DateTime: return CellToDateTime(c);
+    case TFieldType::DateTime:
+      return CellToDateTime(c);
     case TFieldType::String:
     case TFieldType::Memo: {
       Variant v = FromStorage(FDef, c);
@@ -81,7 +84,8 @@ TDateTime TField::AsDateTime() const {
       if (auto d = rtl::TryStrToDateTime(FOwner.DateFormat(), s)) return *d;
       throw rtl::EConvertError("'" + s + "' is not a valid date");
     }
-    default: return FromStorage(FDef, c).AsDateTime();
+    default:
+      return FromStorage(FDef, c).AsDateTime();
   }
 }
 
@@ -95,7 +99,8 @@ bool TField::AsBoolean() const {
       char first = c.Text.empty() ? ' ' : c.Text[0];
       return first == 'T' || first == 't' || first == 'Y' || first == 'y';
     }
-    default: return FromStorage(FDef, c).AsBoolean();
+    default:
+      return FromStorage(FDef, c).AsBoolean();
   }
 }
 

@@ -53,8 +53,10 @@ bool EmptyIsTextFor(TFieldType t) {
     case TFieldType::Int16:
     case TFieldType::Int32:
     case TFieldType::AutoInc:
-    case TFieldType::Logical: return false;
-    default: return true;
+    case TFieldType::Logical:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -152,9 +154,8 @@ class TParser {
                 (std::isdigit(static_cast<unsigned char>(FText[FPos + 1])) || FText[FPos + 1] == '.');
     if (sign || std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
       size_t b = FPos++;
-      while (FPos < FText.size() &&
-             (std::isdigit(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.' || FText[FPos] == 'e' ||
-              FText[FPos] == 'E'))
+      while (FPos < FText.size() && (std::isdigit(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.' ||
+                                     FText[FPos] == 'e' || FText[FPos] == 'E'))
         ++FPos;
       FTok.Type = TLexToken::Number;
       FTok.Value = std::string(FText.substr(b, FPos - b));
@@ -219,7 +220,9 @@ class TParser {
   TOperand ParseOperand() {
     TOperand o;
     switch (FTok.Type) {
-      case TLexToken::Text: o.Literal = Variant(FTok.Value); break;
+      case TLexToken::Text:
+        o.Literal = Variant(FTok.Value);
+        break;
       case TLexToken::Number: {
         auto i = rtl::TryStrToInt(FTok.Value);
         if (i)
@@ -245,7 +248,8 @@ class TParser {
           o.Name = FTok.Value;
         }
         break;
-      default: Fail(FTok.Type == TLexToken::End ? "the text ends too early" : "unexpected '" + FTok.Value + "'");
+      default:
+        Fail(FTok.Type == TLexToken::End ? "the text ends too early" : "unexpected '" + FTok.Value + "'");
     }
     Advance();
     return o;
@@ -352,10 +356,14 @@ std::string Sql(const TNode& n, const std::function<std::string(int)>& fieldSql,
     case TKind::Or:
       return "(" + Sql(*n.Kids[0], fieldSql, marker, binds) + (n.Kind == TKind::And ? " AND " : " OR ") +
              Sql(*n.Kids[1], fieldSql, marker, binds) + ")";
-    case TKind::Not: return "(NOT " + Sql(*n.Kids[0], fieldSql, marker, binds) + ")";
-    case TKind::Const: return n.ConstValue ? "1" : "0";
-    case TKind::IsNull: return fieldSql(n.Left.Field) + " IS NULL";
-    case TKind::IsNotNull: return fieldSql(n.Left.Field) + " IS NOT NULL";
+    case TKind::Not:
+      return "(NOT " + Sql(*n.Kids[0], fieldSql, marker, binds) + ")";
+    case TKind::Const:
+      return n.ConstValue ? "1" : "0";
+    case TKind::IsNull:
+      return fieldSql(n.Left.Field) + " IS NULL";
+    case TKind::IsNotNull:
+      return fieldSql(n.Left.Field) + " IS NOT NULL";
     case TKind::Compare: {
       std::string left = fieldSql(n.Left.Field);
       if (n.Right.IsField) {
@@ -376,12 +384,18 @@ std::string Sql(const TNode& n, const std::function<std::string(int)>& fieldSql,
 
 bool Eval(const TNode& n, const std::function<const TCell&(int)>& cell) {
   switch (n.Kind) {
-    case TKind::And: return Eval(*n.Kids[0], cell) && Eval(*n.Kids[1], cell);
-    case TKind::Or: return Eval(*n.Kids[0], cell) || Eval(*n.Kids[1], cell);
-    case TKind::Not: return !Eval(*n.Kids[0], cell);
-    case TKind::Const: return n.ConstValue;
-    case TKind::IsNull: return cell(n.Left.Field).IsNull();
-    case TKind::IsNotNull: return !cell(n.Left.Field).IsNull();
+    case TKind::And:
+      return Eval(*n.Kids[0], cell) && Eval(*n.Kids[1], cell);
+    case TKind::Or:
+      return Eval(*n.Kids[0], cell) || Eval(*n.Kids[1], cell);
+    case TKind::Not:
+      return !Eval(*n.Kids[0], cell);
+    case TKind::Const:
+      return n.ConstValue;
+    case TKind::IsNull:
+      return cell(n.Left.Field).IsNull();
+    case TKind::IsNotNull:
+      return !cell(n.Left.Field).IsNull();
     case TKind::Compare: {
       const TCell& a = cell(n.Left.Field);
       TCell emptyA = EmptyCell(n.Left.EmptyIsText);

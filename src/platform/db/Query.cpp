@@ -45,8 +45,9 @@ void TQuery::SqlChanged() {
 }
 
 void TQuery::ParseParams() {
-  std::vector<std::string> names =
-      TranslateSql(FSql.Text(), [](int) { return std::string("?"); }, false, "rowid").ParamNames;
+  std::vector<std::string> names = TranslateSql(
+                                       FSql.Text(), [](int) { return std::string("?"); }, false, "rowid")
+                                       .ParamNames;
   std::vector<std::unique_ptr<TParam>> params;
   for (const std::string& name : names) {
     auto old = std::find_if(FParams.begin(), FParams.end(),
@@ -281,12 +282,10 @@ void TQuery::BuildView() {
   const std::vector<TCell>& fixed = FixedValues();
   auto lo = FSorted.begin(), hi = FSorted.end();
   if (!fixed.empty()) {
-    lo = std::lower_bound(FSorted.begin(), FSorted.end(), 0u, [&](std::uint32_t r, unsigned) {
-      return CompareOrder(FRows[r], fixed, fixed.size()) < 0;
-    });
-    hi = std::upper_bound(lo, FSorted.end(), 0u, [&](unsigned, std::uint32_t r) {
-      return CompareOrder(FRows[r], fixed, fixed.size()) > 0;
-    });
+    lo = std::lower_bound(FSorted.begin(), FSorted.end(), 0u,
+                          [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], fixed, fixed.size()) < 0; });
+    hi = std::upper_bound(lo, FSorted.end(), 0u,
+                          [&](unsigned, std::uint32_t r) { return CompareOrder(FRows[r], fixed, fixed.size()) > 0; });
   }
   const TFilterExpression* filter = ActiveFilter();
   for (auto it = lo; it != hi; ++it) {
@@ -352,9 +351,8 @@ bool TQuery::DoPrior() {
 }
 
 bool TQuery::DoSeek(const std::vector<TCell>& key) {
-  auto it = std::lower_bound(FView.begin(), FView.end(), 0u, [&](std::uint32_t r, unsigned) {
-    return CompareOrder(FRows[r], key, key.size()) < 0;
-  });
+  auto it = std::lower_bound(FView.begin(), FView.end(), 0u,
+                             [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], key, key.size()) < 0; });
   if (it == FView.end()) return false;
   FPos = static_cast<size_t>(it - FView.begin());
   FCurrentRow = *it;

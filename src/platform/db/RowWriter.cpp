@@ -80,8 +80,9 @@ void TRowWriter::Fail(const EDriverError& e, const char* action, const std::vect
         if (rtl::SameText(def.Fields[f].Name, name)) value = CellText(row[f]);
       key += (key.empty() ? "" : ", ") + name + " = " + value;
     }
-    throw rtl::EDatabaseError("Duplicate key in " + (index.empty() ? std::string("table ") : "index " + index + " of table ") +
-                              FTable->Name + ": " + key);
+    throw rtl::EDatabaseError("Duplicate key in " +
+                              (index.empty() ? std::string("table ") : "index " + index + " of table ") + FTable->Name +
+                              ": " + key);
   }
   FConnection.RaiseDriverError(e, std::string("Cannot ") + action + " table " + FTable->Name);
 }

@@ -96,14 +96,14 @@ bool IsIdentifier(TTok k) { return k == TTok::Word || k == TTok::Quoted || k == 
 
 bool EndsWithAdt(std::string_view name) { return name.size() > 4 && SameText(name.substr(name.size() - 4), ".ADT"); }
 
-const char* const ClauseEnds[] = {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
-                                  "ON", "USING", "SET", "VALUES", "WINDOW"};
+const char* const ClauseEnds[] = {"WHERE",     "GROUP", "ORDER", "HAVING", "LIMIT",  "UNION", "EXCEPT",
+                                  "INTERSECT", "ON",    "USING", "SET",    "VALUES", "WINDOW"};
 const char* const JoinWords[] = {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "OUTER"};
 const char* const NotLiveWords[] = {"GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "WINDOW", "DISTINCT"};
 const char* const Aggregates[] = {"SUM", "COUNT", "MIN", "MAX", "AVG", "TOTAL", "GROUP_CONCAT"};
-const char* const AliasStops[] = {"WHERE", "ORDER", "GROUP", "LIMIT", "HAVING", "UNION", "EXCEPT", "INTERSECT",
-                                  "WINDOW", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "ON",
-                                  "USING"};
+const char* const AliasStops[] = {"WHERE",  "ORDER",     "GROUP",  "LIMIT",   "HAVING", "UNION",
+                                  "EXCEPT", "INTERSECT", "WINDOW", "JOIN",    "INNER",  "LEFT",
+                                  "RIGHT",  "FULL",      "CROSS",  "NATURAL", "ON",     "USING"};
 
 template <size_t N>
 bool OneOf(std::string_view word, const char* const (&list)[N]) {
@@ -124,7 +124,9 @@ class TTranslator {
     return FText.substr(t.Begin, t.End - t.Begin);
   }
   TTok Kind(size_t sigIndex) const { return FTokens[FSig[sigIndex]].Kind; }
-  bool IsWord(size_t k, const char* w) const { return k < FSig.size() && Kind(k) == TTok::Word && SameText(Text(k), w); }
+  bool IsWord(size_t k, const char* w) const {
+    return k < FSig.size() && Kind(k) == TTok::Word && SameText(Text(k), w);
+  }
   bool IsPunct(size_t k, char c) const { return k < FSig.size() && Kind(k) == TTok::Punct && Text(k)[0] == c; }
   // An identifier followed directly by ".ADT" (and not by a further dot).
   bool HasAdtSuffix(size_t k) const {
@@ -236,7 +238,8 @@ class TTranslator {
     if (IsWord(next, "AS") && next + 1 < FSig.size() && IsIdentifier(Kind(next + 1))) {
       liveRef = std::string(Text(next + 1));
       next += 2;
-    } else if (next < FSig.size() && IsIdentifier(Kind(next)) && !(Kind(next) == TTok::Word && OneOf(Text(next), AliasStops))) {
+    } else if (next < FSig.size() && IsIdentifier(Kind(next)) &&
+               !(Kind(next) == TTok::Word && OneOf(Text(next), AliasStops))) {
       liveRef = std::string(Text(next));
       ++next;
     }

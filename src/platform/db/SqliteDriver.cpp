@@ -16,16 +16,22 @@ using rtl::UpperCase;
 TDriverFault FaultOf(int code) {
   switch (code & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return TDriverFault::Busy;
-    case SQLITE_NOTADB: return TDriverFault::NotADatabase;
-    case SQLITE_READONLY: return TDriverFault::ReadOnly;
-    case SQLITE_CANTOPEN: return TDriverFault::NotFound;
-    case SQLITE_MISUSE: return TDriverFault::Misuse;
+    case SQLITE_LOCKED:
+      return TDriverFault::Busy;
+    case SQLITE_NOTADB:
+      return TDriverFault::NotADatabase;
+    case SQLITE_READONLY:
+      return TDriverFault::ReadOnly;
+    case SQLITE_CANTOPEN:
+      return TDriverFault::NotFound;
+    case SQLITE_MISUSE:
+      return TDriverFault::Misuse;
     case SQLITE_CONSTRAINT:
       if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
         return TDriverFault::UniqueViolation;
       return TDriverFault::Constraint;
-    default: return TDriverFault::General;
+    default:
+      return TDriverFault::General;
   }
 }
 
@@ -60,15 +66,22 @@ class TSqliteStatement final : public IStatement {
   void Bind(int index, const TCell& cell, bool keep) override {
     int rc;
     switch (cell.Kind) {
-      case TStorageClass::Null: rc = sqlite3_bind_null(FStmt, index); break;
-      case TStorageClass::Integer: rc = sqlite3_bind_int64(FStmt, index, cell.Int); break;
-      case TStorageClass::Real: rc = sqlite3_bind_double(FStmt, index, cell.Real); break;
+      case TStorageClass::Null:
+        rc = sqlite3_bind_null(FStmt, index);
+        break;
+      case TStorageClass::Integer:
+        rc = sqlite3_bind_int64(FStmt, index, cell.Int);
+        break;
+      case TStorageClass::Real:
+        rc = sqlite3_bind_double(FStmt, index, cell.Real);
+        break;
       case TStorageClass::Text:
-        rc = sqlite3_bind_text64(FStmt, index, cell.Text.data(), cell.Text.size(), keep ? SQLITE_STATIC : SQLITE_TRANSIENT,
-                                 SQLITE_UTF8);
+        rc = sqlite3_bind_text64(FStmt, index, cell.Text.data(), cell.Text.size(),
+                                 keep ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
       default:
-        rc = sqlite3_bind_blob64(FStmt, index, cell.Text.data(), cell.Text.size(), keep ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob64(FStmt, index, cell.Text.data(), cell.Text.size(),
+                                 keep ? SQLITE_STATIC : SQLITE_TRANSIENT);
         break;
     }
     Check(rc);
@@ -79,8 +92,12 @@ class TSqliteStatement final : public IStatement {
   void Load(int column, TCell& cell) const override {
     sqlite3_value* v = sqlite3_column_value(FStmt, column);
     switch (sqlite3_value_type(v)) {
-      case SQLITE_INTEGER: cell.SetInteger(sqlite3_value_int64(v)); break;
-      case SQLITE_FLOAT: cell.SetReal(sqlite3_value_double(v)); break;
+      case SQLITE_INTEGER:
+        cell.SetInteger(sqlite3_value_int64(v));
+        break;
+      case SQLITE_FLOAT:
+        cell.SetReal(sqlite3_value_double(v));
+        break;
       case SQLITE_TEXT: {
         const unsigned char* p = sqlite3_value_text(v);
         cell.SetText({reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))});
@@ -92,7 +109,9 @@ class TSqliteStatement final : public IStatement {
         cell.SetBlob(p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view());
         break;
       }
-      default: cell.SetNull(); break;
+      default:
+        cell.SetNull();
+        break;
     }
   }
 
@@ -111,11 +130,16 @@ class TSqliteStatement final : public IStatement {
   int ColumnCount() const override { return sqlite3_column_count(FStmt); }
   TStorageClass ColumnClass(int column) const override {
     switch (sqlite3_column_type(FStmt, column)) {
-      case SQLITE_INTEGER: return TStorageClass::Integer;
-      case SQLITE_FLOAT: return TStorageClass::Real;
-      case SQLITE_TEXT: return TStorageClass::Text;
-      case SQLITE_BLOB: return TStorageClass::Blob;
-      default: return TStorageClass::Null;
+      case SQLITE_INTEGER:
+        return TStorageClass::Integer;
+      case SQLITE_FLOAT:
+        return TStorageClass::Real;
+      case SQLITE_TEXT:
+        return TStorageClass::Text;
+      case SQLITE_BLOB:
+        return TStorageClass::Blob;
+      default:
+        return TStorageClass::Null;
     }
   }
   std::int64_t ColumnInteger(int column) const override { return sqlite3_column_int64(FStmt, column); }
@@ -203,8 +227,7 @@ class TSqliteDriver final : public IDriver {
     RequireOpen();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                &tail);
+    int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
     if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
     auto result = std::make_unique<TSqliteStatement>(FDb, stmt);
@@ -256,8 +279,9 @@ class TSqliteDriver final : public IDriver {
 
   std::vector<std::string> TableNames() override {
     std::vector<std::string> names;
-    auto stmt = Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                        "ORDER BY name");
+    auto stmt = Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name");
     while (stmt->Step()) names.emplace_back(stmt->ColumnText(0));
     return names;
   }
@@ -378,18 +402,30 @@ std::unique_ptr<IDriver> CreateSqliteDriver() { return std::make_unique<TSqliteD
 
 std::string SqliteDeclaredType(const TFieldDef& field, bool rowIdAlias) {
   switch (field.Type) {
-    case TFieldType::String: return field.Size > 0 ? "CHAR(" + std::to_string(field.Size) + ")" : "VARCHAR";
-    case TFieldType::Memo: return "TEXT";
-    case TFieldType::Money: return "MONEY REAL";
-    case TFieldType::Double: return "DOUBLE";
-    case TFieldType::Int16: return "SMALLINT";
-    case TFieldType::Int32: return "INTEGER";
-    case TFieldType::AutoInc: return rowIdAlias ? "INTEGER PRIMARY KEY" : "INTEGER";
-    case TFieldType::Date: return "DATE";
-    case TFieldType::Time: return "TIME";
-    case TFieldType::DateTime: return "TIMESTAMP";
-    case TFieldType::Logical: return "LOGICAL";
-    case TFieldType::Blob: return "BLOB";
+    case TFieldType::String:
+      return field.Size > 0 ? "CHAR(" + std::to_string(field.Size) + ")" : "VARCHAR";
+    case TFieldType::Memo:
+      return "TEXT";
+    case TFieldType::Money:
+      return "MONEY REAL";
+    case TFieldType::Double:
+      return "DOUBLE";
+    case TFieldType::Int16:
+      return "SMALLINT";
+    case TFieldType::Int32:
+      return "INTEGER";
+    case TFieldType::AutoInc:
+      return rowIdAlias ? "INTEGER PRIMARY KEY" : "INTEGER";
+    case TFieldType::Date:
+      return "DATE";
+    case TFieldType::Time:
+      return "TIME";
+    case TFieldType::DateTime:
+      return "TIMESTAMP";
+    case TFieldType::Logical:
+      return "LOGICAL";
+    case TFieldType::Blob:
+      return "BLOB";
   }
   return "BLOB";
 }

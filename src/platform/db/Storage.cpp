@@ -44,10 +44,14 @@ bool ParseTime(std::string_view t, size_t pos, int& h, int& n, int& s, int& z) {
 
 double CellNumber(const TCell& c) {
   switch (c.Kind) {
-    case TStorageClass::Integer: return static_cast<double>(c.Int);
-    case TStorageClass::Real: return c.Real;
-    case TStorageClass::Text: return rtl::TryStrToFloat(c.Text).value_or(0);
-    default: return 0;
+    case TStorageClass::Integer:
+      return static_cast<double>(c.Int);
+    case TStorageClass::Real:
+      return c.Real;
+    case TStorageClass::Text:
+      return rtl::TryStrToFloat(c.Text).value_or(0);
+    default:
+      return 0;
   }
 }
 
@@ -124,10 +128,14 @@ std::optional<TDateTime> DecodeStoredDateTime(std::string_view t) {
 
 TDateTime CellToDateTime(const TCell& cell) {
   switch (cell.Kind) {
-    case TStorageClass::Text: return DecodeStoredDateTime(cell.Text).value_or(rtl::NoDate);
-    case TStorageClass::Integer: return static_cast<double>(cell.Int);
-    case TStorageClass::Real: return cell.Real;
-    default: return rtl::NoDate;
+    case TStorageClass::Text:
+      return DecodeStoredDateTime(cell.Text).value_or(rtl::NoDate);
+    case TStorageClass::Integer:
+      return static_cast<double>(cell.Int);
+    case TStorageClass::Real:
+      return cell.Real;
+    default:
+      return rtl::NoDate;
   }
 }
 
@@ -167,7 +175,9 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
         out.SetText(s);
       return;
     }
-    case TFieldType::Blob: out.SetBlob(value.AsString()); return;
+    case TFieldType::Blob:
+      out.SetBlob(value.AsString());
+      return;
     case TFieldType::Money:
     case TFieldType::Double: {
       if (IsBlankText(value)) {
@@ -225,17 +235,26 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
 TCell ParameterCell(const Variant& v) {
   TCell c;
   switch (v.Type()) {
-    case TVarType::Null: break;
-    case TVarType::Integer: c.SetInteger(v.AsInteger()); break;
-    case TVarType::Boolean: c.SetInteger(v.AsBoolean() ? 1 : 0); break;
+    case TVarType::Null:
+      break;
+    case TVarType::Integer:
+      c.SetInteger(v.AsInteger());
+      break;
+    case TVarType::Boolean:
+      c.SetInteger(v.AsBoolean() ? 1 : 0);
+      break;
     case TVarType::Double:
-    case TVarType::Currency: c.SetReal(v.AsDouble()); break;
+    case TVarType::Currency:
+      c.SetReal(v.AsDouble());
+      break;
     case TVarType::Date: {
       TDateTime d = v.AsDateTime();
       c.SetText(rtl::TimeOf(d) == 0 ? EncodeStoredDate(d) : EncodeStoredDateTime(d));
       break;
     }
-    case TVarType::String: c.SetText(rtl::TrimRight(v.AsString())); break;
+    case TVarType::String:
+      c.SetText(rtl::TrimRight(v.AsString()));
+      break;
   }
   return c;
 }
@@ -255,8 +274,10 @@ Variant FromStorage(const TFieldDef& field, const TCell& cell) {
       if (cell.Kind == TStorageClass::Integer) return Variant(rtl::IntToStr(cell.Int));
       if (cell.Kind == TStorageClass::Real) return Variant(rtl::FloatToStr(cell.Real));
       return Variant(cell.Text);
-    case TFieldType::Money: return Variant(rtl::Currency::FromDouble(CellNumber(cell)));
-    case TFieldType::Double: return Variant(CellNumber(cell));
+    case TFieldType::Money:
+      return Variant(rtl::Currency::FromDouble(CellNumber(cell)));
+    case TFieldType::Double:
+      return Variant(CellNumber(cell));
     case TFieldType::Int16:
     case TFieldType::Int32:
     case TFieldType::AutoInc:
@@ -264,7 +285,8 @@ Variant FromStorage(const TFieldDef& field, const TCell& cell) {
       return Variant(static_cast<std::int64_t>(std::llround(CellNumber(cell))));
     case TFieldType::Date:
     case TFieldType::Time:
-    case TFieldType::DateTime: return Variant::FromDate(CellToDateTime(cell));
+    case TFieldType::DateTime:
+      return Variant::FromDate(CellToDateTime(cell));
     case TFieldType::Logical:
       if (cell.Kind == TStorageClass::Text) {
         std::string s = rtl::UpperCase(cell.Text);

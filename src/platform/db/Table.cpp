@@ -231,8 +231,11 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
     binds.emplace_back('B', i);
   };
   switch (s.Kind) {
-    case 'N': break;
-    case 'E': equalTo(p, m); break;
+    case 'N':
+      break;
+    case 'E':
+      equalTo(p, m);
+      break;
     case 'R':
     case 'r': {
       const char* op = s.Kind == 'R' ? ">" : ">=";
@@ -277,30 +280,41 @@ void TTable::BindPlan(TPlan& plan, IStatement& s) {
     switch (source) {
       // The values live in this dataset and change only before the
       // statement is bound again, so their text need not be copied.
-      case 'F': s.Bind(++n, FixedValues()[i], true); break;
-      case 'L': s.Bind(++n, FFilterBinds[i], true); break;
-      case 'B': s.Bind(++n, FBound[i], true); break;
-      case 'V': s.Bind(++n, FLocateValues[i], true); break;
-      case 'R': s.Bind(++n, FReloadRowId, true); break;
+      case 'F':
+        s.Bind(++n, FixedValues()[i], true);
+        break;
+      case 'L':
+        s.Bind(++n, FFilterBinds[i], true);
+        break;
+      case 'B':
+        s.Bind(++n, FBound[i], true);
+        break;
+      case 'V':
+        s.Bind(++n, FLocateValues[i], true);
+        break;
+      case 'R':
+        s.Bind(++n, FReloadRowId, true);
+        break;
     }
   }
 }
 
-std::vector<TTable::TSegment> TTable::SeekSegments(size_t boundSize, bool forward, bool inclusive) const {
+void TTable::AddSeekSegments(bool forward, bool inclusive) {
+  const size_t boundSize = FBound.size();
   const int p = static_cast<int>(FixedValues().size());
   const int m = static_cast<int>(boundSize);
   const int n = static_cast<int>(OrderFields().size());
-  std::vector<TSegment> segments;
+  std::vector<TSegment>& segments = FSegments;
   if (forward) {
     bool anyNull = false;
     for (int i = p; i < m; ++i) anyNull = anyNull || FBound[i].IsNull();
     if (!anyNull) {
       segments.push_back({inclusive ? 'r' : 'R', m});
-      return segments;
+      return;
     }
     if (inclusive) segments.push_back({'E', m});
     for (int j = m - 1; j >= p; --j) segments.push_back({FBound[j].IsNull() ? 'U' : 'G', j});
-    return segments;
+    return;
   }
   if (inclusive) segments.push_back({'E', m});
   for (int j = m - 1; j >= p; --j) {
@@ -308,7 +322,6 @@ std::vector<TTable::TSegment> TTable::SeekSegments(size_t boundSize, bool forwar
     segments.push_back({'L', j});
     if (j < n) segments.push_back({'Z', j});
   }
-  return segments;
 }
 
 // ---- the walk
@@ -336,14 +349,14 @@ void TTable::EndStream() {
   FNextSegment = 0;
 }
 
-void TTable::StartStream(std::vector<TSegment> segments, bool forward) {
+void TTable::StartStream(bool forward) {
   if (FStream) {
     RetireWalk();
     FRetired = FStream;
     FStream = nullptr;
   }
   FCurrent = nullptr;
-  FSegments = std::move(segments);
+  FSegments.clear();
   FNextSegment = 0;
   FForward = forward;
   FStreaming = true;
@@ -410,8 +423,10 @@ bool TTable::OutsideRange(bool forward) {
   const std::vector<TCell>& bound = forward ? RangeTo() : RangeFrom();
   if (bound.size() <= FixedValues().size()) return false;
   const std::vector<int>& order = OrderFields();
+  const std::vector<TCell>& fixed = FixedValues();
   for (size_t i = 0; i < bound.size(); ++i) {
-    int c = CompareCells(DoCell(order[i]), bound[i]);
+    // The leading fields are fixed by the statement: no need to read them.
+    int c = CompareCells(i < fixed.size() ? fixed[i] : DoCell(order[i]), bound[i]);
     if (c != 0) return forward ? c > 0 : c < 0;
   }
   return false;
@@ -454,10 +469,12 @@ bool TTable::DoFirst() {
   const size_t p = FixedValues().size();
   if (HasRange() && RangeFrom().size() > p) {
     FBound = RangeFrom();
-    StartStream(SeekSegments(FBound.size(), true, true), true);
+    StartStream(true);
+    AddSeekSegments(true, true);
   } else {
     FBound.clear();
-    StartStream({{'N', 0}}, true);
+    StartStream(true);
+    FSegments.push_back({'N', 0});
   }
   return StreamStep();
 }
@@ -467,10 +484,12 @@ bool TTable::DoLast() {
   const size_t p = FixedValues().size();
   if (HasRange() && RangeTo().size() > p) {
     FBound = RangeTo();
-    StartStream(SeekSegments(FBound.size(), false, true), false);
+    StartStream(false);
+    AddSeekSegments(false, true);
   } else {
     FBound.clear();
-    StartStream({{'N', 0}}, false);
+    StartStream(false);
+    FSegments.push_back({'N', 0});
   }
   return StreamStep();
 }
@@ -478,14 +497,16 @@ bool TTable::DoLast() {
 bool TTable::DoNext() {
   if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = CurrentExtendedKey();
-  StartStream(SeekSegments(FBound.size(), true, false), true);
+  StartStream(true);
+  AddSeekSegments(true, false);
   return StreamStep();
 }
 
 bool TTable::DoPrior() {
   if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = CurrentExtendedKey();
-  StartStream(SeekSegments(FBound.size(), false, false), false);
+  StartStream(false);
+  AddSeekSegments(false, false);
   return StreamStep();
 }
 
@@ -510,7 +531,8 @@ bool TTable::DoSeek(const std::vector<TCell>& key) {
     }
   }
   FBound = *bound;
-  StartStream(SeekSegments(FBound.size(), true, true), true);
+  StartStream(true);
+  AddSeekSegments(true, true);
   return StreamStep();
 }
 
@@ -647,7 +669,8 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
 bool TTable::DoDelete() {
   FBound = CurrentExtendedKey();
   FWriter->Delete(FRowId);
-  StartStream(SeekSegments(FBound.size(), true, false), true);
+  StartStream(true);
+  AddSeekSegments(true, false);
   return StreamStep();
 }
 

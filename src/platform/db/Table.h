@@ -78,13 +78,15 @@ class TTable : public TDataSet {
   void BindPlan(TPlan& plan, IStatement& stmt);
   void RetireWalk();
   void EndStream();
-  void StartStream(std::vector<TSegment> segments, bool forward);
+  // A new walk; its segments are added to FSegments before the first step.
+  void StartStream(bool forward);
   bool StreamStep();
   void TakeRow(IStatement& stmt);
   void Materialize();
   bool OutsideRange(bool forward);
   std::vector<TCell> CurrentExtendedKey();
-  std::vector<TSegment> SeekSegments(size_t boundSize, bool forward, bool inclusive) const;
+  // The segments of a walk from FBound.
+  void AddSeekSegments(bool forward, bool inclusive);
   std::string FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const;
   bool ReloadRow(std::int64_t rowId);
 
