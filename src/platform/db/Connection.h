@@ -42,6 +42,10 @@ struct TEnsureResult {
 // the changes durable; Rollback leaves no trace of them. Writes outside a
 // transaction commit one by one. A process that dies leaves the database as
 // of its last commit.
+//
+// Open walks of tables keep the engine's read snapshot, so rows that other
+// processes commit show from this connection's next write, transaction or
+// Refresh on.
 class TConnection {
  public:
   static constexpr const char* FolderDatabaseName = "company.db";
