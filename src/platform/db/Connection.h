@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Driver.h"
+#include "platform/db/Schema.h"
+#include "platform/rtl/Variant.h"
+
+namespace payrun::platform::db {
+
+class TDataSet;
+
+// What EnsureTable did to a table.
+struct TEnsureResult {
+  bool Created = false;
+  int ColumnsAdded = 0;
+  int IndexesAdded = 0;
+};
+
+// The connection to a company database.
+//
+// Connect path forms:
+//   - a file (any name, e.g. "/data/acme/ACME.add" or "/tmp/x/company.db")
+//     is the SQLite database file itself;
+//   - a folder is the free-table form: its database is the file
+//     "company.db" in that folder (FolderDatabaseName).
+// Connect never creates anything: a path that does not exist raises
+// "Company database not found: <path>"; a file that is not a database, or
+// that cannot be opened for writing, raises an error naming the file and the
+// engine's reason. Create makes a new, empty database.
+//
+// The date format (default "dd/mm/yyyy") is what date fields read and write
+// as text; the busy timeout (default 30 s) is how long a write waits for
+// another process's lock before it fails.
+//
+// Transactions: BeginTransaction takes the write lock at once; Commit makes
+// the changes durable; Rollback leaves no trace of them. Writes outside a
+// transaction commit one by one. A process that dies leaves the database as
+// of its last commit.
+//
+// Open walks of tables keep the engine's read snapshot, so rows that other
+// processes commit show from this connection's next write, transaction or
+// Refresh on.
+class TConnection {
+ public:
+  static constexpr const char* FolderDatabaseName = "company.db";
+
+  TConnection();
+  explicit TConnection(std::unique_ptr<IDriver> driver);
+  ~TConnection();
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  void SetConnectPath(const std::string& path) { FConnectPath = path; }
+  const std::string& ConnectPath() const { return FConnectPath; }
+  // The database file the connect path names (folder form resolved).
+  static std::string DatabaseFileFor(const std::string& connectPath);
+  const std::string& DatabaseFile() const { return FDatabaseFile; }
+
+  void Connect();
+  void Connect(const std::string& path);
+  // Creates a new empty database at path (file, or folder form when the
+  // path is an existing folder or ends with "/"; missing folders are made)
+  // and connects to it. Raises when a database is already there.
+  void Create(const std::string& path);
+  // Closes every dataset of the connection, then the database.
+  void Disconnect();
+  bool Connected() const;
+
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  void SetDateFormat(const std::string& format) { FDateFormat = format; }
+  const std::string& DateFormat() const { return FDateFormat; }
+  void SetBusyTimeout(int milliseconds);
+  int BusyTimeout() const { return FBusyTimeout; }
+
+  std::vector<std::string> TableNames();
+  bool TableExists(std::string_view name);
+  // Creates the table with its indexes when it is missing; on an existing
+  // table adds the missing columns and indexes and changes nothing else.
+  TEnsureResult EnsureTable(const TTableDef& def);
+
+  // Runs one SQL statement of the system's dialect; params bind the
+  // ":NAME" parameters in the order of their first appearance. Returns the
+  // number of rows changed.
+  std::int64_t Execute(std::string_view sql, const std::vector<rtl::Variant>& params = {});
+
+  // ---- for datasets
+  IDriver& Driver();
+  // The description of a table by name (any case, ".ADT" allowed); null
+  // when the database has no such table. Read once and kept.
+  std::shared_ptr<const TTableDescription> Table(std::string_view name);
+  // Called before anything is written: open reads are released so that a
+  // write never races a pending read of the same connection.
+  void BeforeWrite();
+  // Table descriptions are read again (after a statement that may have
+  // changed a layout).
+  void ForgetTables() { FTables.clear(); }
+  // Raises an EDatabaseError for a driver error, worded for the person at
+  // the keyboard ("... is locked by another process ...").
+  [[noreturn]] void RaiseDriverError(const EDriverError& error, const std::string& context) const;
+  void AttachDataSet(TDataSet* dataSet);
+  void DetachDataSet(TDataSet* dataSet);
+
+ private:
+  void Open(const std::string& file, bool create);
+
+  std::unique_ptr<IDriver> FDriver;
+  std::string FConnectPath;
+  std::string FDatabaseFile;
+  std::string FDateFormat = "dd/mm/yyyy";
+  int FBusyTimeout = 30000;
+  std::vector<TDataSet*> FDataSets;
+  std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
+};
+
+}  // namespace payrun::platform::db

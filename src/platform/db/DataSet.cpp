@@ -1,0 +1,631 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+#include "platform/db/Connection.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/Storage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+
+namespace payrun::platform::db {
+namespace {
+
+const TCell NullCell{};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string ValueText(const rtl::Variant& v) {
+  if (v.IsNull()) return "NULL";
+  if (v.Type() == rtl::TVarType::String) return "'" + v.AsString() + "'";
+  return v.AsString();
+}
+
+}  // namespace
+
+size_t TDataSet::TCaseInsensitiveHash::operator()(std::string_view s) const {
+  size_t h = 1469598103934665603ull;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ull;
+  return h;
+}
+
+bool TDataSet::TCaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+TDataSet::TDataSet(TConnection* connection) { SetConnection(connection); }
+
+TDataSet::~TDataSet() {
+  for (TDataSet* d : FDetails) d->FMaster = nullptr;
+  DetachMaster();
+  if (FConnection) FConnection->DetachDataSet(this);
+}
+
+void TDataSet::SetConnection(TConnection* connection) {
+  if (connection == FConnection) return;
+  Disconnecting();
+  if (FConnection) FConnection->DetachDataSet(this);
+  FConnection = connection;
+  if (FConnection) FConnection->AttachDataSet(this);
+}
+
+TConnection& TDataSet::RequireConnection() const {
+  if (!FConnection) Raise("No connection is assigned to " + DisplayName());
+  return *FConnection;
+}
+
+std::string TDataSet::DateFormat() const { return FConnection ? FConnection->DateFormat() : "dd/mm/yyyy"; }
+
+void TDataSet::Raise(const std::string& message) const { throw rtl::EDatabaseError(message); }
+
+void TDataSet::CheckActive() const {
+  if (FState == TDataSetState::Inactive) Raise("Cannot perform this operation on a closed dataset: " + DisplayName());
+}
+
+void TDataSet::CheckBrowseMode() {
+  if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) Post();
+}
+
+// ---- open and close
+
+void TDataSet::Open() {
+  if (Active()) return;
+  TConnection& c = RequireConnection();
+  if (!c.Connected()) Raise("Cannot open " + DisplayName() + ": the connection is not connected");
+  DoOpen();
+  try {
+    BuildFields();
+    FState = TDataSetState::Browse;
+    ApplyView(false);
+  } catch (...) {
+    FState = TDataSetState::Inactive;
+    DoClose();
+    throw;
+  }
+}
+
+void TDataSet::Close() {
+  if (!Active()) return;
+  FEditCells.clear();
+  FModified.clear();
+  DoClose();
+  FState = TDataSetState::Inactive;
+  FHasRow = false;
+  FBof = FEof = true;
+  Moved();
+}
+
+void TDataSet::BuildFields() {
+  bool same = FFields.size() == FFieldDefs.size();
+  for (size_t i = 0; same && i < FFields.size(); ++i)
+    same = FFields[i]->FDef.Name == FFieldDefs[i].Name && FFields[i]->FDef.Type == FFieldDefs[i].Type;
+  if (same) {
+    for (size_t i = 0; i < FFields.size(); ++i) FFields[i]->FDef = FFieldDefs[i];
+    return;
+  }
+  FFields.clear();
+  FFieldIndex.clear();
+  for (size_t i = 0; i < FFieldDefs.size(); ++i) {
+    FFields.push_back(std::make_unique<TField>(*this, static_cast<int>(i), FFieldDefs[i]));
+    FFieldIndex.emplace(FFieldDefs[i].Name, static_cast<int>(i));  // a repeated name keeps its first field
+  }
+}
+
+TField* TDataSet::FindField(std::string_view name) {
+  auto it = FFieldIndex.find(name);
+  return it == FFieldIndex.end() ? nullptr : FFields[it->second].get();
+}
+
+TField& TDataSet::FieldByName(std::string_view name) {
+  TField* f = FindField(name);
+  if (!f) Raise("Field " + std::string(name) + " not found in " + DisplayName());
+  return *f;
+}
+
+// ---- view definition
+
+void TDataSet::DoResolveIndex(std::vector<int>& order, std::vector<int>& key) {
+  if (!FIndexName.empty()) Raise("Index " + FIndexName + " not found for " + DisplayName());
+  order.clear();
+  for (const std::string& name : SplitFieldList(FIndexFieldNames)) {
+    TField* f = FindField(name);
+    if (!f) Raise("Index field " + name + " not found in " + DisplayName());
+    order.push_back(f->Index());
+  }
+  key = order;
+}
+
+std::vector<TCell> TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* what) const {
+  if (FOrder.empty() && !values.empty()) Raise(std::string(what) + ": no index is set for " + DisplayName());
+  if (values.size() > FOrder.size())
+    Raise(std::string(what) + ": " + std::to_string(values.size()) + " values for an index of " +
+          std::to_string(FOrder.size()) + " fields of " + DisplayName());
+  std::vector<TCell> cells(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const TFieldDef& def = FFieldDefs[FOrder[i]];
+    try {
+      ToStorage(def, values[i], DateFormat(), cells[i]);
+    } catch (const EStorageError& e) {
+      Raise(std::string(what) + ": " + ValueText(values[i]) + " does not fit field " + def.Name + " of " +
+            DisplayName() + ": " + e.Message());
+    }
+  }
+  return cells;
+}
+
+void TDataSet::RecomputeFixed() {
+  FFixed.clear();
+  FViewEmpty = false;
+  if (FMaster) {
+    FMaster->SyncMaster();
+    FMasterSeen = FMaster->FMoveSerial;
+    std::vector<std::string> names = SplitFieldList(FMasterFields);
+    if (names.size() > FOrder.size())
+      Raise("The master fields " + FMasterFields + " are more than the index fields of " + DisplayName());
+    if (!FMaster->Active() || !FMaster->FHasRow) {
+      FViewEmpty = true;
+    } else {
+      for (size_t k = 0; k < names.size(); ++k) {
+        TField* mf = FMaster->FindField(names[k]);
+        if (!mf) Raise("Master field " + names[k] + " not found in " + FMaster->DisplayName());
+        TCell cell;
+        try {
+          ToStorage(FFieldDefs[FOrder[k]], mf->AsVariant(), DateFormat(), cell);
+        } catch (const EStorageError&) {
+          FViewEmpty = true;  // a master value that no row here can hold
+        }
+        FFixed.push_back(std::move(cell));
+      }
+    }
+  }
+  if (FHasRange) {
+    size_t n = std::min(FRangeFrom.size(), FRangeTo.size());
+    for (size_t i = FFixed.size(); i < n && CompareCells(FRangeFrom[i], FRangeTo[i]) == 0; ++i)
+      FFixed.push_back(FRangeFrom[i]);
+    if (n == FFixed.size() && FRangeFrom.size() != FRangeTo.size()) {
+      // One end longer than the other: the fixed prefix stops at the shorter.
+    }
+  }
+}
+
+void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
+  if (!rangeOnly) {
+    ++FViewDefinitionSerial;
+    std::vector<int> order, key;
+    DoResolveIndex(order, key);
+    FOrder = std::move(order);
+    FKey = std::move(key);
+    FFilterExpr = TFilterExpression::Parse(FFilterText);
+    FFilterExpr.Resolve(
+        [this](const std::string& name) {
+          TField* f = FindField(name);
+          return f ? f->Index() : -1;
+        },
+        [this](int i) -> const TFieldDef& { return FFieldDefs[i]; }, DateFormat());
+  }
+  if (FHasRange) {
+    FRangeFrom = KeyCells(FRangeFromValues, "SetRange");
+    FRangeTo = KeyCells(FRangeToValues, "SetRange");
+  } else {
+    FRangeFrom.clear();
+    FRangeTo.clear();
+  }
+  RecomputeFixed();
+  DoViewChanged();
+  if (!keepRow || !FHasRow) FirstInternal();
+}
+
+void TDataSet::SyncMaster() {
+  if (!FMaster || FState != TDataSetState::Browse) return;
+  FMaster->SyncMaster();
+  if (FMasterSeen == FMaster->FMoveSerial) return;
+  RecomputeFixed();
+  DoViewChanged();
+  FirstInternal();
+}
+
+void TDataSet::SetIndexFieldNames(const std::string& fields) {
+  if (Active()) CheckBrowseMode();
+  FIndexFieldNames = fields;
+  FIndexName.clear();
+  if (Active()) ApplyView(true);
+}
+
+void TDataSet::SetIndexName(const std::string& name) {
+  if (Active()) CheckBrowseMode();
+  FIndexName = name;
+  FIndexFieldNames.clear();
+  if (Active()) ApplyView(true);
+}
+
+void TDataSet::SetRange(const std::vector<rtl::Variant>& from, const std::vector<rtl::Variant>& to) {
+  if (Active()) CheckBrowseMode();
+  FRangeFromValues = from;
+  FRangeToValues = to;
+  FHasRange = true;
+  if (Active()) {
+    try {
+      ApplyView(false, true);
+    } catch (...) {
+      FHasRange = false;
+      throw;
+    }
+  }
+}
+
+void TDataSet::CancelRange() {
+  if (Active()) CheckBrowseMode();
+  if (!FHasRange) return;
+  FHasRange = false;
+  FRangeFromValues.clear();
+  FRangeToValues.clear();
+  if (Active()) ApplyView(false, true);
+}
+
+void TDataSet::SetFilter(const std::string& text) {
+  if (Active()) CheckBrowseMode();
+  std::string old = FFilterText;
+  FFilterText = text;
+  if (Active() && FFiltered) {
+    try {
+      ApplyView(false);
+    } catch (...) {
+      FFilterText = old;
+      ApplyView(false);
+      throw;
+    }
+  }
+}
+
+void TDataSet::SetFiltered(bool filtered) {
+  if (Active()) CheckBrowseMode();
+  if (FFiltered == filtered) return;
+  FFiltered = filtered;
+  if (Active()) ApplyView(false);
+}
+
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
+  if (Active()) CheckBrowseMode();
+  FOnFilterRecord = std::move(handler);
+  if (Active()) FirstInternal();
+}
+
+void TDataSet::DetachMaster() {
+  if (!FMaster) return;
+  auto& d = FMaster->FDetails;
+  d.erase(std::remove(d.begin(), d.end(), this), d.end());
+  FMaster = nullptr;
+}
+
+void TDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields) {
+  if (Active()) CheckBrowseMode();
+  for (TDataSet* m = master; m; m = m->FMaster)
+    if (m == this) Raise("A dataset cannot follow itself: " + DisplayName());
+  DetachMaster();
+  FMaster = master;
+  FMasterFields = masterFields;
+  if (FMaster) FMaster->FDetails.push_back(this);
+  if (Active()) ApplyView(false);
+}
+
+bool TDataSet::Accept() { return !FOnFilterRecord || FOnFilterRecord(*this); }
+
+// ---- navigation
+
+void TDataSet::FirstInternal() {
+  FHasRow = false;
+  FBof = FEof = true;
+  if (!FViewEmpty) {
+    FHasRow = true;  // fields of the candidate row are readable by OnFilterRecord
+    bool ok = DoFirst();
+    while (ok && !Accept()) ok = DoNext();
+    FHasRow = ok;
+    FEof = !ok;
+  }
+  Moved();
+}
+
+void TDataSet::LastInternal() {
+  FHasRow = false;
+  FBof = FEof = true;
+  if (!FViewEmpty) {
+    FHasRow = true;
+    bool ok = DoLast();
+    while (ok && !Accept()) ok = DoPrior();
+    FHasRow = ok;
+    FBof = !ok;
+  }
+  Moved();
+}
+
+void TDataSet::First() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  FirstInternal();
+}
+
+void TDataSet::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  LastInternal();
+}
+
+void TDataSet::Next() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  if (!FHasRow || FEof) {
+    FEof = true;
+    return;
+  }
+  std::int64_t mark = DoSaveRow();
+  while (true) {
+    if (!DoNext()) {
+      FHasRow = DoRestoreRow(mark);
+      FEof = true;
+      break;
+    }
+    if (Accept()) {
+      FBof = false;
+      break;
+    }
+  }
+  Moved();
+}
+
+void TDataSet::Prior() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  if (!FHasRow || FBof) {
+    FBof = true;
+    return;
+  }
+  std::int64_t mark = DoSaveRow();
+  while (true) {
+    if (!DoPrior()) {
+      FHasRow = DoRestoreRow(mark);
+      FBof = true;
+      break;
+    }
+    if (Accept()) {
+      FEof = false;
+      break;
+    }
+  }
+  Moved();
+}
+
+bool TDataSet::Eof() {
+  SyncMaster();
+  return FEof;
+}
+
+bool TDataSet::Bof() {
+  SyncMaster();
+  return FBof;
+}
+
+bool TDataSet::IsEmpty() {
+  SyncMaster();
+  return !FHasRow && FState != TDataSetState::Insert;
+}
+
+std::int64_t TDataSet::RecordCount() {
+  CheckActive();
+  SyncMaster();
+  if (FViewEmpty) return 0;
+  if (!FOnFilterRecord) {
+    std::int64_t n = DoCount();
+    if (n >= 0) return n;
+  }
+  bool had = FHasRow;
+  std::int64_t mark = had ? DoSaveRow() : 0;
+  std::int64_t n = 0;
+  FHasRow = true;
+  for (bool ok = DoFirst(); ok; ok = DoNext())
+    if (Accept()) ++n;
+  FHasRow = had && DoRestoreRow(mark);
+  return n;
+}
+
+void TDataSet::Refresh() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  if (!FHasRow || !DoRefresh()) {
+    DoViewChanged();
+    FirstInternal();
+    return;
+  }
+  Moved();
+}
+
+bool TDataSet::CurrentKeyEquals(const std::vector<TCell>& key) {
+  for (size_t i = 0; i < key.size(); ++i)
+    if (CompareCells(DoCell(FOrder[i]), key[i]) != 0) return false;
+  return true;
+}
+
+bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  std::vector<TCell> key = KeyCells(values, "FindKey");
+  if (FViewEmpty) return false;
+  bool had = FHasRow;
+  std::int64_t mark = had ? DoSaveRow() : 0;
+  FHasRow = true;
+  bool ok = DoSeek(key);
+  while (ok && CurrentKeyEquals(key) && !Accept()) ok = DoNext();
+  if (ok && CurrentKeyEquals(key)) {
+    FBof = FEof = false;
+    Moved();
+    return true;
+  }
+  FHasRow = had && DoRestoreRow(mark);
+  return false;
+}
+
+void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  std::vector<TCell> key = KeyCells(values, "FindNearest");
+  if (FViewEmpty) return;
+  FHasRow = true;
+  bool ok = DoSeek(key);
+  while (ok && !Accept()) ok = DoNext();
+  if (ok) {
+    FBof = FEof = false;
+    Moved();
+    return;
+  }
+  LastInternal();
+  FEof = true;
+}
+
+bool TDataSet::Locate(const std::string& fields, const std::vector<rtl::Variant>& values) {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  std::vector<std::string> names = SplitFieldList(fields);
+  if (names.size() != values.size())
+    Raise("Locate: " + std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " fields of " +
+          DisplayName());
+  std::vector<int> index;
+  std::vector<TCell> cells(values.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    TField& f = FieldByName(names[i]);
+    index.push_back(f.Index());
+    try {
+      ToStorage(f.Def(), values[i], DateFormat(), cells[i]);
+    } catch (const EStorageError&) {
+      return false;  // no row can hold such a value
+    }
+  }
+  if (FViewEmpty) return false;
+  bool had = FHasRow;
+  std::int64_t mark = had ? DoSaveRow() : 0;
+  FHasRow = true;
+  if (DoLocate(index, cells)) {
+    FBof = FEof = false;
+    Moved();
+    return true;
+  }
+  FHasRow = had && DoRestoreRow(mark);
+  return false;
+}
+
+// ---- editing
+
+void TDataSet::Edit() {
+  CheckActive();
+  if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) return;
+  SyncMaster();
+  if (!DoCanModify()) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  if (!FHasRow) {
+    Append();
+    return;
+  }
+  FEditCells.resize(FFieldDefs.size());
+  for (size_t i = 0; i < FFieldDefs.size(); ++i) FEditCells[i] = DoCell(static_cast<int>(i));
+  FModified.assign(FFieldDefs.size(), false);
+  FState = TDataSetState::Edit;
+}
+
+void TDataSet::Append() {
+  CheckActive();
+  CheckBrowseMode();
+  SyncMaster();
+  if (!DoCanModify()) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  FEditCells.assign(FFieldDefs.size(), TCell());
+  FModified.assign(FFieldDefs.size(), false);
+  // A new detail row belongs to the master's current row.
+  if (FMaster && !FViewEmpty) {
+    size_t n = SplitFieldList(FMasterFields).size();
+    for (size_t k = 0; k < n && k < FFixed.size(); ++k) {
+      FEditCells[FOrder[k]] = FFixed[k];
+      FModified[FOrder[k]] = true;
+    }
+  }
+  FState = TDataSetState::Insert;
+}
+
+void TDataSet::Insert() { Append(); }
+
+void TDataSet::Post() {
+  CheckActive();
+  if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+    Raise("Cannot post: " + DisplayName() + " is not in edit or insert mode");
+  bool inserting = FState == TDataSetState::Insert;
+  DoPost(inserting, FEditCells, FModified);
+  FState = TDataSetState::Browse;
+  FEditCells.clear();
+  FModified.clear();
+  FHasRow = true;
+  FBof = FEof = false;
+  Moved();
+}
+
+void TDataSet::Cancel() {
+  if (FState != TDataSetState::Edit && FState != TDataSetState::Insert) return;
+  FState = TDataSetState::Browse;
+  FEditCells.clear();
+  FModified.clear();
+  Moved();
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (FState == TDataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  if (FState == TDataSetState::Edit) Cancel();
+  SyncMaster();
+  if (!FHasRow) Raise("Cannot delete from an empty dataset: " + DisplayName());
+  if (!DoCanModify()) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  bool ok = DoDelete();
+  while (ok && !Accept()) ok = DoNext();
+  if (ok) {
+    FEof = false;
+    Moved();
+    return;
+  }
+  LastInternal();
+  FEof = true;
+}
+
+// ---- fields
+
+const TCell& TDataSet::FieldCell(int field) {
+  if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) return FEditCells[field];
+  if (FState == TDataSetState::Inactive)
+    Raise("Cannot read field " + FFieldDefs[field].Name + ": " + DisplayName() + " is not open");
+  SyncMaster();
+  if (!FHasRow) return NullCell;
+  return DoCell(field);
+}
+
+void TDataSet::WriteField(int field, const rtl::Variant& value) {
+  const TFieldDef& def = FFieldDefs[field];
+  if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
+    Raise("Cannot change field " + def.Name + ": " + DisplayName() + " is not in edit or insert mode");
+  if (!DoFieldWritable(field)) Raise("Field " + def.Name + " of " + DisplayName() + " cannot be changed");
+  TCell cell;
+  try {
+    ToStorage(def, value, DateFormat(), cell);
+  } catch (const EStorageError& e) {
+    Raise("Cannot store " + ValueText(value) + " in field " + def.Name + " of " + DisplayName() + ": " + e.Message());
+  }
+  FEditCells[field] = std::move(cell);
+  FModified[field] = true;
+}
+
+}  // namespace payrun::platform::db

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Cell.h"
+#include "platform/db/Field.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/Schema.h"
+#include "platform/rtl/Variant.h"
+
+namespace payrun::platform::db {
+
+class TConnection;
+
+enum class TDataSetState { Inactive, Browse, Edit, Insert };
+
+// Common behaviour of tables and queries: a cursor over an ordered set of
+// rows (the view) that is positioned, searched, walked, edited and posted.
+//
+// The view is the rows of the table or query result, in the order of the
+// current index, narrowed by
+//   - a master link (SetMasterSource): only rows whose leading index fields
+//     equal the master's current field values; an inactive or empty master
+//     leaves the view empty; the view follows the master lazily, the next
+//     time this dataset is used after the master moved;
+//   - a range (SetRange): rows whose key lies between two keys, inclusive;
+//   - the Filter text while Filtered is true;
+//   - the OnFilterRecord handler whenever one is set: it is called with the
+//     dataset positioned on each candidate row and returns whether the row
+//     belongs to the view.
+//
+// Cursor rules, as the classic client: First/Last set Bof/Eof; Next on the
+// last row sets Eof and stays on that row, Prior on the first sets Bof.
+// A failed FindKey or Locate leaves the cursor where it was. FindNearest
+// past the last key goes to the last row with Eof set. Moving while editing
+// posts the edit first. Post keeps the cursor on the posted row (also when
+// its key changed); Cancel restores the row; Delete moves to the next row,
+// or to the new last row with Eof set. Edit on an empty view appends.
+class TDataSet {
+ public:
+  using TFilterRecordEvent = std::function<bool(TDataSet&)>;
+
+  explicit TDataSet(TConnection* connection);
+  virtual ~TDataSet();
+  TDataSet(const TDataSet&) = delete;
+  TDataSet& operator=(const TDataSet&) = delete;
+
+  void SetConnection(TConnection* connection);  // closes the dataset
+  TConnection* Connection() const { return FConnection; }
+  // "table EMPLOYEE", "query SELECT * FROM ...": for messages.
+  virtual std::string DisplayName() const = 0;
+
+  void Open();
+  void Close();
+  bool Active() const { return FState != TDataSetState::Inactive; }
+  void SetActive(bool active) { active ? Open() : Close(); }
+  TDataSetState State() const { return FState; }
+
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  bool Eof();
+  bool Bof();
+  bool IsEmpty();
+  // Rows in the view.
+  std::int64_t RecordCount();
+  // Reads the current row again (and sees changes made by others).
+  void Refresh();
+
+  // The current index as a ";"-separated list of fields; a table uses the
+  // index that starts with these fields, or orders by them when it has none.
+  void SetIndexFieldNames(const std::string& fields);
+  const std::string& IndexFieldNames() const { return FIndexFieldNames; }
+  // The current index by name (tables only).
+  void SetIndexName(const std::string& name);
+  const std::string& IndexName() const { return FIndexName; }
+
+  // One value per leading key field. True when a row with that key is in
+  // the view; the cursor is then on the first such row.
+  bool FindKey(const std::vector<rtl::Variant>& values);
+  // Goes to the first row whose key is equal to or greater than the values.
+  void FindNearest(const std::vector<rtl::Variant>& values);
+  // Narrows the view to keys from..to (inclusive; fewer values than key
+  // fields compare the leading fields only) and goes to the first row.
+  void SetRange(const std::vector<rtl::Variant>& from, const std::vector<rtl::Variant>& to);
+  void CancelRange();
+  // First row of the view, in index order, whose fields ("F1;F2") equal the
+  // values exactly.
+  bool Locate(const std::string& fields, const std::vector<rtl::Variant>& values);
+
+  void SetFilter(const std::string& text);
+  const std::string& Filter() const { return FFilterText; }
+  void SetFiltered(bool filtered);
+  bool Filtered() const { return FFiltered; }
+  void SetOnFilterRecord(TFilterRecordEvent handler);
+
+  // Follows master's current row on masterFields ("F1;F2"): master field k
+  // is matched with this dataset's k-th index field.
+  void SetMasterSource(TDataSet* master, const std::string& masterFields);
+  TDataSet* MasterSource() const { return FMaster; }
+  const std::string& MasterFields() const { return FMasterFields; }
+
+  void Edit();
+  void Append();
+  void Insert();
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // Field by name without regard to letter case; FieldByName raises
+  // EDatabaseError naming the dataset and the field when there is none.
+  TField& FieldByName(std::string_view name);
+  TField* FindField(std::string_view name);
+  const std::vector<std::unique_ptr<TField>>& Fields() const { return FFields; }
+  int FieldCount() const { return static_cast<int>(FFields.size()); }
+
+ protected:
+  // ---- for the engines (TTable, TQuery)
+  // Learns the fields (FFieldDefs) and gets ready to read; may raise.
+  virtual void DoOpen() = 0;
+  virtual void DoClose() = 0;
+  // Maps the index name or field list to the order fields (the full order)
+  // and the key fields (what FindKey and ranges use; a prefix of the order).
+  virtual void DoResolveIndex(std::vector<int>& order, std::vector<int>& key);
+  // The view definition changed (index, master values, range, filter):
+  // cached reads are void; the current row, if any, stays current.
+  virtual void DoViewChanged() = 0;
+  // Moves within the view, OnFilterRecord aside; false when there is no
+  // such row (the current row is then undefined until restored).
+  virtual bool DoFirst() = 0;
+  virtual bool DoLast() = 0;
+  virtual bool DoNext() = 0;
+  virtual bool DoPrior() = 0;
+  // First row of the view whose order key is >= key (a prefix).
+  virtual bool DoSeek(const std::vector<TCell>& key) = 0;
+  // First row of the view, in order, with these cells that Accept()s.
+  virtual bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) = 0;
+  // Rows of the view, or -1 to have the base walk them.
+  virtual std::int64_t DoCount() = 0;
+  virtual const TCell& DoCell(int field) = 0;
+  virtual std::int64_t DoSaveRow() = 0;
+  virtual bool DoRestoreRow(std::int64_t mark) = 0;
+  // Writes the row; on success the posted row is the current row.
+  virtual void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) = 0;
+  // Deletes the current row and moves to the next row of the view.
+  virtual bool DoDelete() = 0;
+  // Reads the current row again; false when it is gone.
+  virtual bool DoRefresh() = 0;
+  virtual bool DoCanModify() const { return true; }
+  virtual bool DoFieldWritable(int field) const { return true; }
+
+ public:
+  // The connection is about to write: keep nothing that a write could
+  // disturb (open reads of the engine).
+  virtual void ReleaseReads() {}
+  // The connection is closing or changing: close, and drop everything
+  // compiled for it.
+  virtual void Disconnecting() { Close(); }
+
+ protected:
+  bool Accept();
+  const std::vector<TFieldDef>& FieldDefs() const { return FFieldDefs; }
+  const std::vector<int>& OrderFields() const { return FOrder; }
+  const std::vector<int>& KeyFields() const { return FKey; }
+  // Leading order fields fixed to one value each (master link, then a range
+  // whose ends agree).
+  const std::vector<TCell>& FixedValues() const { return FFixed; }
+  bool ViewEmpty() const { return FViewEmpty; }
+  const std::vector<TCell>& RangeFrom() const { return FRangeFrom; }
+  const std::vector<TCell>& RangeTo() const { return FRangeTo; }
+  bool HasRange() const { return FHasRange; }
+  // The resolved filter while Filtered, else null.
+  const TFilterExpression* ActiveFilter() const { return FFiltered && !FFilterExpr.Empty() ? &FFilterExpr : nullptr; }
+  bool HasCurrentRow() const { return FHasRow; }
+  // Changes whenever the order or the filter of the view changes.
+  std::uint64_t ViewDefinitionSerial() const { return FViewDefinitionSerial; }
+  std::string DateFormat() const;
+  TConnection& RequireConnection() const;
+  [[noreturn]] void Raise(const std::string& message) const;
+
+  std::vector<TFieldDef> FFieldDefs;
+
+ private:
+  friend class TField;
+  struct TCaseInsensitiveHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const;
+  };
+  struct TCaseInsensitiveEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
+  const TCell& FieldCell(int field);
+  void WriteField(int field, const rtl::Variant& value);
+  void CheckActive() const;
+  void CheckBrowseMode();
+  void SyncMaster();
+  void Moved() { ++FMoveSerial; }
+  void ApplyView(bool keepRow, bool rangeOnly = false);
+  void RecomputeFixed();
+  std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const;
+  bool CurrentKeyEquals(const std::vector<TCell>& key);
+  void FirstInternal();
+  void LastInternal();
+  void BuildFields();
+  void DetachMaster();
+
+  TConnection* FConnection = nullptr;
+  TDataSetState FState = TDataSetState::Inactive;
+  std::vector<std::unique_ptr<TField>> FFields;
+  std::unordered_map<std::string, int, TCaseInsensitiveHash, TCaseInsensitiveEqual> FFieldIndex;
+
+  std::string FIndexFieldNames;
+  std::string FIndexName;
+  std::vector<int> FOrder;
+  std::vector<int> FKey;
+
+  bool FHasRange = false;
+  std::vector<rtl::Variant> FRangeFromValues, FRangeToValues;
+  std::vector<TCell> FRangeFrom, FRangeTo;
+
+  std::string FFilterText;
+  bool FFiltered = false;
+  TFilterExpression FFilterExpr;
+  TFilterRecordEvent FOnFilterRecord;
+
+  TDataSet* FMaster = nullptr;
+  std::string FMasterFields;
+  std::vector<TDataSet*> FDetails;
+  std::uint64_t FMasterSeen = 0;
+  std::vector<TCell> FFixed;
+  bool FViewEmpty = false;
+
+  bool FHasRow = false;
+  bool FBof = true;
+  bool FEof = true;
+  std::uint64_t FMoveSerial = 1;
+  std::uint64_t FViewDefinitionSerial = 1;
+
+  std::vector<TCell> FEditCells;
+  std::vector<bool> FModified;
+};
+
+}  // namespace payrun::platform::db

@@ -1,0 +1,451 @@
+#include "platform/db/Query.h"
+
+#include <algorithm>
+
+#include "platform/db/Connection.h"
+#include "platform/db/RowWriter.h"
+#include "platform/db/Storage.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+
+namespace payrun::platform::db {
+
+using rtl::SameText;
+
+TQuery::TQuery(TConnection* connection) : TDataSet(connection) {
+  FSql.SetOnChange([this] { SqlChanged(); });
+}
+
+TQuery::~TQuery() {
+  Close();
+  FStmt.reset();
+}
+
+std::string TQuery::DisplayName() const {
+  if (FLiveTable) return "query on table " + FLiveTable->Name;
+  std::string text;
+  for (char c : FSql.Text()) {
+    if (static_cast<unsigned char>(c) <= ' ') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  text = rtl::Trim(text);
+  if (text.size() > 80) text = text.substr(0, 77) + "...";
+  return "query \"" + text + "\"";
+}
+
+// ---- text and parameters
+
+void TQuery::SqlChanged() {
+  Close();
+  FStmt.reset();
+  FParamsStale = true;
+}
+
+void TQuery::ParseParams() {
+  std::vector<std::string> names = TranslateSql(
+                                       FSql.Text(), [](int) { return std::string("?"); }, false, "rowid")
+                                       .ParamNames;
+  std::vector<std::unique_ptr<TParam>> params;
+  for (const std::string& name : names) {
+    auto old = std::find_if(FParams.begin(), FParams.end(),
+                            [&](const std::unique_ptr<TParam>& p) { return p && SameText(p->Name(), name); });
+    if (old != FParams.end())
+      params.push_back(std::move(*old));  // a value set before survives the new text
+    else
+      params.push_back(std::make_unique<TParam>(name));
+  }
+  FParams = std::move(params);
+  FParamsStale = false;
+}
+
+const std::vector<std::unique_ptr<TParam>>& TQuery::Params() {
+  if (FParamsStale) ParseParams();
+  return FParams;
+}
+
+TParam* TQuery::FindParam(std::string_view name) {
+  for (const auto& p : Params())
+    if (SameText(p->Name(), name)) return p.get();
+  return nullptr;
+}
+
+TParam& TQuery::ParamByName(std::string_view name) {
+  TParam* p = FindParam(name);
+  if (!p) Raise("Parameter " + std::string(name) + " not found in " + DisplayName());
+  return *p;
+}
+
+void TQuery::Prepare() {
+  if (FStmt) return;
+  TConnection& c = RequireConnection();
+  IDriver& d = c.Driver();
+  if (FParamsStale) ParseParams();
+  std::string text = FSql.Text();
+  auto marker = [&d](int n) { return d.ParameterMarker(n); };
+  FTranslated = TranslateSql(text, marker, true, d.RowIdName());
+  try {
+    FStmt = d.Prepare(FTranslated.Sql);
+  } catch (const EDriverError& e) {
+    if (!FTranslated.RowIdInjected) c.RaiseDriverError(e, "Invalid SQL in " + DisplayName());
+    // Not a table after all (a view, say): read-only then.
+    FTranslated = TranslateSql(text, marker, false, d.RowIdName());
+    try {
+      FStmt = d.Prepare(FTranslated.Sql);
+    } catch (const EDriverError& e2) {
+      c.RaiseDriverError(e2, "Invalid SQL in " + DisplayName());
+    }
+  }
+
+  // Describe the result columns once per compiled statement.
+  int offset = FTranslated.RowIdInjected ? 1 : 0;
+  int n = FStmt->ColumnCount();
+  FColumnDefs.clear();
+  FColumnTyped.clear();
+  FLiveColumn.assign(std::max(0, n - offset), -1);
+  FLiveTable.reset();
+  std::shared_ptr<const TTableDescription> live;
+  if (!FTranslated.LiveTable.empty()) live = c.Table(FTranslated.LiveTable);
+  bool anyLive = false;
+  for (int i = offset; i < n; ++i) {
+    std::string name = FStmt->ColumnName(i);
+    TFieldDef def;
+    bool typed = false;
+    if (live && SameText(FStmt->ColumnTableName(i), live->Name)) {
+      std::string origin = FStmt->ColumnOriginName(i);
+      for (size_t f = 0; f < live->Def.Fields.size(); ++f) {
+        if (!SameText(live->Def.Fields[f].Name, origin)) continue;
+        def = live->Def.Fields[f];
+        FLiveColumn[i - offset] = static_cast<int>(f);
+        typed = anyLive = true;
+        break;
+      }
+    }
+    if (!typed) {
+      std::string declared = FStmt->ColumnDeclaredType(i);
+      if (!declared.empty()) {
+        def = d.FieldFromDeclaredType(name, declared);
+        typed = true;
+      }
+    }
+    def.Name = name;
+    FColumnDefs.push_back(def);
+    FColumnTyped.push_back(typed);
+  }
+  if (anyLive) FLiveTable = live;
+}
+
+void TQuery::Disconnecting() { Unprepare(); }
+
+void TQuery::Unprepare() {
+  Close();
+  FStmt.reset();
+}
+
+void TQuery::BindParams() {
+  FStmt->Reset();
+  for (size_t k = 0; k < FTranslated.ParamNames.size(); ++k) {
+    TParam* p = FindParam(FTranslated.ParamNames[k]);
+    BindCell(*FStmt, static_cast<int>(k) + 1, ParameterCell(p ? p->Value() : rtl::Variant()));
+  }
+}
+
+std::int64_t TQuery::ExecSQL() {
+  TConnection& c = RequireConnection();
+  Prepare();
+  BindParams();
+  c.BeforeWrite();
+  try {
+    while (FStmt->Step()) {
+    }
+  } catch (const EDriverError& e) {
+    FStmt->Reset();
+    c.RaiseDriverError(e, "Cannot run " + DisplayName());
+  }
+  FStmt->Reset();
+  std::int64_t changes = FStmt->ReadOnly() ? 0 : c.Driver().Changes();
+  c.ForgetTables();
+  return changes;
+}
+
+void TQuery::Execute() {
+  TConnection& c = RequireConnection();
+  Prepare();
+  BindParams();
+  if (!FStmt->ReadOnly()) c.BeforeWrite();
+  FRows.clear();
+  const int offset = FTranslated.RowIdInjected ? 1 : 0;
+  const int n = FStmt->ColumnCount();
+  try {
+    while (FStmt->Step()) {
+      TRow& r = FRows.emplace_back();
+      if (offset) r.RowId = FStmt->ColumnInteger(0);
+      r.Cells.resize(n - offset);
+      for (int i = offset; i < n; ++i) LoadCell(*FStmt, i, r.Cells[i - offset]);
+    }
+  } catch (const EDriverError& e) {
+    FStmt->Reset();
+    FRows.clear();
+    c.RaiseDriverError(e, "Cannot open " + DisplayName());
+  }
+  FStmt->Reset();
+  FSortValid = false;
+}
+
+// ---- open and close
+
+void TQuery::DoOpen() {
+  Execute();
+  FFieldDefs = FColumnDefs;
+  for (size_t i = 0; i < FFieldDefs.size(); ++i) {
+    if (FColumnTyped[i]) continue;
+    TFieldDef& def = FFieldDefs[i];
+    def.Type = TFieldType::String;
+    def.Size = 0;
+    for (const TRow& r : FRows) {
+      const TCell& cell = r.Cells[i];
+      if (cell.IsNull()) continue;
+      def.Type = cell.Kind == TStorageClass::Integer ? TFieldType::Int32
+                 : cell.Kind == TStorageClass::Real  ? TFieldType::Double
+                 : cell.Kind == TStorageClass::Blob  ? TFieldType::Blob
+                                                     : TFieldType::String;
+      break;
+    }
+  }
+  FWriter.reset();
+  if (FLiveTable) FWriter = std::make_unique<TRowWriter>(RequireConnection(), FLiveTable);
+  FView.clear();
+  FPos = 0;
+  FCurrentRow = -1;
+}
+
+void TQuery::DoClose() {
+  FRows.clear();
+  FSorted.clear();
+  FView.clear();
+  FSortValid = false;
+  FCurrentRow = -1;
+  FWriter.reset();
+}
+
+bool TQuery::DoFieldWritable(int field) const {
+  return FWriter && field < static_cast<int>(FLiveColumn.size()) && FLiveColumn[field] >= 0;
+}
+
+// ---- the view: sorted rows, narrowed
+
+int TQuery::CompareOrder(const TRow& row, const std::vector<TCell>& key, size_t count) const {
+  const std::vector<int>& order = OrderFields();
+  for (size_t i = 0; i < count && i < order.size(); ++i) {
+    int c = CompareCells(row.Cells[order[i]], key[i]);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+void TQuery::SortRows() {
+  FSorted.clear();
+  for (std::uint32_t i = 0; i < FRows.size(); ++i)
+    if (!FRows[i].Deleted) FSorted.push_back(i);
+  const std::vector<int>& order = OrderFields();
+  if (!order.empty()) {
+    std::stable_sort(FSorted.begin(), FSorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+      for (int f : order) {
+        int c = CompareCells(FRows[a].Cells[f], FRows[b].Cells[f]);
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+  }
+  FSortedBy = order;
+  FSortValid = true;
+}
+
+void TQuery::InsertSorted(std::uint32_t row) {
+  const std::vector<int>& order = OrderFields();
+  auto at = std::upper_bound(FSorted.begin(), FSorted.end(), row, [&](std::uint32_t a, std::uint32_t b) {
+    for (int f : order) {
+      int c = CompareCells(FRows[a].Cells[f], FRows[b].Cells[f]);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  FSorted.insert(at, row);
+}
+
+void TQuery::BuildView() {
+  FView.clear();
+  if (!FSortValid || FSortedBy != OrderFields()) SortRows();
+  if (ViewEmpty()) return;
+  const std::vector<TCell>& fixed = FixedValues();
+  auto lo = FSorted.begin(), hi = FSorted.end();
+  if (!fixed.empty()) {
+    lo = std::lower_bound(FSorted.begin(), FSorted.end(), 0u,
+                          [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], fixed, fixed.size()) < 0; });
+    hi = std::upper_bound(lo, FSorted.end(), 0u,
+                          [&](unsigned, std::uint32_t r) { return CompareOrder(FRows[r], fixed, fixed.size()) > 0; });
+  }
+  const TFilterExpression* filter = ActiveFilter();
+  for (auto it = lo; it != hi; ++it) {
+    const TRow& r = FRows[*it];
+    if (HasRange()) {
+      if (CompareOrder(r, RangeFrom(), RangeFrom().size()) < 0) continue;
+      if (CompareOrder(r, RangeTo(), RangeTo().size()) > 0) break;
+    }
+    if (filter && !filter->Evaluate([&r](int f) -> const TCell& { return r.Cells[f]; })) continue;
+    FView.push_back(*it);
+  }
+}
+
+void TQuery::PlaceRow(std::uint32_t row) {
+  auto it = std::find(FView.begin(), FView.end(), row);
+  if (it == FView.end()) {
+    // The row no longer belongs to the view; it stays current until the next move.
+    FView.push_back(row);
+    it = FView.end() - 1;
+  }
+  FPos = static_cast<size_t>(it - FView.begin());
+  FCurrentRow = row;
+}
+
+void TQuery::DoViewChanged() {
+  std::int64_t current = FCurrentRow;
+  BuildView();
+  FPos = 0;
+  FCurrentRow = FView.empty() ? -1 : FView[0];
+  if (current >= 0) {
+    auto it = std::find(FView.begin(), FView.end(), static_cast<std::uint32_t>(current));
+    if (it != FView.end()) {
+      FPos = static_cast<size_t>(it - FView.begin());
+      FCurrentRow = current;
+    }
+  }
+}
+
+bool TQuery::DoFirst() {
+  if (FView.empty()) return false;
+  FPos = 0;
+  FCurrentRow = FView[0];
+  return true;
+}
+
+bool TQuery::DoLast() {
+  if (FView.empty()) return false;
+  FPos = FView.size() - 1;
+  FCurrentRow = FView[FPos];
+  return true;
+}
+
+bool TQuery::DoNext() {
+  if (FPos + 1 >= FView.size()) return false;
+  FCurrentRow = FView[++FPos];
+  return true;
+}
+
+bool TQuery::DoPrior() {
+  if (FPos == 0 || FView.empty()) return false;
+  FCurrentRow = FView[--FPos];
+  return true;
+}
+
+bool TQuery::DoSeek(const std::vector<TCell>& key) {
+  auto it = std::lower_bound(FView.begin(), FView.end(), 0u,
+                             [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], key, key.size()) < 0; });
+  if (it == FView.end()) return false;
+  FPos = static_cast<size_t>(it - FView.begin());
+  FCurrentRow = *it;
+  return true;
+}
+
+bool TQuery::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) {
+  for (size_t pos = 0; pos < FView.size(); ++pos) {
+    const TRow& r = FRows[FView[pos]];
+    bool match = true;
+    for (size_t i = 0; i < fields.size() && match; ++i) match = CompareCells(r.Cells[fields[i]], values[i]) == 0;
+    if (!match) continue;
+    FPos = pos;
+    FCurrentRow = FView[pos];
+    if (Accept()) return true;
+  }
+  return false;
+}
+
+std::int64_t TQuery::DoCount() { return static_cast<std::int64_t>(FView.size()); }
+
+const TCell& TQuery::DoCell(int field) { return FRows[FCurrentRow].Cells[field]; }
+
+std::int64_t TQuery::DoSaveRow() { return static_cast<std::int64_t>(FPos); }
+
+bool TQuery::DoRestoreRow(std::int64_t mark) {
+  if (mark < 0 || static_cast<size_t>(mark) >= FView.size()) return false;
+  FPos = static_cast<size_t>(mark);
+  FCurrentRow = FView[FPos];
+  return true;
+}
+
+bool TQuery::DoRefresh() {
+  std::int64_t rowId = FCurrentRow >= 0 ? FRows[FCurrentRow].RowId : 0;
+  size_t pos = FPos;
+  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  Execute();
+  FCurrentRow = -1;
+  BuildView();
+  if (FView.empty()) return false;
+  FPos = std::min(pos, FView.size() - 1);
+  if (FTranslated.RowIdInjected)
+    for (size_t i = 0; i < FView.size(); ++i)
+      if (FRows[FView[i]].RowId == rowId) FPos = i;
+  FCurrentRow = FView[FPos];
+  return true;
+}
+
+// ---- writing back
+
+void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
+  if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  const size_t width = FLiveTable->Def.Fields.size();
+  std::vector<TCell> row(width);
+  std::vector<bool> written(width, false);
+  for (size_t i = 0; i < FLiveColumn.size(); ++i) {
+    int col = FLiveColumn[i];
+    if (col < 0) continue;
+    row[col] = cells[i];
+    written[col] = written[col] || modified[i];
+  }
+  std::uint32_t index;
+  if (inserting) {
+    std::int64_t rowId = FWriter->Insert(row, written);
+    int autoInc = FWriter->RowIdField();
+    for (size_t i = 0; i < FLiveColumn.size(); ++i)
+      if (autoInc >= 0 && FLiveColumn[i] == autoInc && cells[i].IsNull()) cells[i].SetInteger(rowId);
+    index = static_cast<std::uint32_t>(FRows.size());
+    FRows.push_back(TRow{rowId, std::move(cells), false});
+  } else {
+    index = static_cast<std::uint32_t>(FCurrentRow);
+    FWriter->Update(FRows[index].RowId, row, written);
+    FRows[index].Cells = std::move(cells);
+    FSorted.erase(std::remove(FSorted.begin(), FSorted.end(), index), FSorted.end());
+  }
+  if (FSortValid && FSortedBy == OrderFields())
+    InsertSorted(index);
+  else
+    FSortValid = false;
+  BuildView();
+  PlaceRow(index);
+}
+
+bool TQuery::DoDelete() {
+  if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  std::uint32_t index = static_cast<std::uint32_t>(FCurrentRow);
+  FWriter->Delete(FRows[index].RowId);
+  FRows[index].Deleted = true;
+  FSorted.erase(std::remove(FSorted.begin(), FSorted.end(), index), FSorted.end());
+  FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(FPos));
+  if (FPos >= FView.size()) return false;
+  FCurrentRow = FView[FPos];
+  return true;
+}
+
+}  // namespace payrun::platform::db

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Param.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqlLines.h"
+
+namespace payrun::platform::db {
+
+class TRowWriter;
+
+// An SQL query in the system's dialect (see SqlDialect.h) with named
+// parameters. Open runs it and keeps the whole result; the statement is
+// compiled once and kept until the SQL text changes, so a query reopened
+// with new parameter values compiles nothing.
+//
+// The result can be given an index (SetIndexFieldNames): it is then ordered
+// by those fields (exactly, null first, ties in result order) and FindKey,
+// FindNearest, SetRange and a master link work on it as on a table.
+//
+// A select of one table (no join, grouping, DISTINCT, union or aggregate)
+// is live: Edit/Append/Post/Delete write its rows back to the table by row
+// identifier; computed columns cannot be changed. Any other result is
+// read-only.
+class TQuery : public TDataSet {
+ public:
+  explicit TQuery(TConnection* connection = nullptr);
+  ~TQuery() override;
+
+  TSqlLines& SQL() { return FSql; }
+  const TSqlLines& SQL() const { return FSql; }
+
+  // Parameters of the SQL text, in order of first appearance; names match
+  // without regard to letter case. ParamByName raises EDatabaseError naming
+  // the query when there is no such parameter.
+  const std::vector<std::unique_ptr<TParam>>& Params();
+  TParam& ParamByName(std::string_view name);
+  TParam* FindParam(std::string_view name);
+
+  // Compiles the statement now (Open and ExecSQL do it when needed).
+  void Prepare();
+  void Unprepare();
+  bool Prepared() const { return FStmt != nullptr; }
+  // Runs a statement that returns no rows; the number of rows changed.
+  std::int64_t ExecSQL();
+  // The result rows can be written back.
+  bool Live() const { return FWriter != nullptr; }
+
+  std::string DisplayName() const override;
+  void Disconnecting() override;
+
+ protected:
+  void DoOpen() override;
+  void DoClose() override;
+  void DoViewChanged() override;
+  bool DoFirst() override;
+  bool DoLast() override;
+  bool DoNext() override;
+  bool DoPrior() override;
+  bool DoSeek(const std::vector<TCell>& key) override;
+  bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) override;
+  std::int64_t DoCount() override;
+  const TCell& DoCell(int field) override;
+  std::int64_t DoSaveRow() override;
+  bool DoRestoreRow(std::int64_t mark) override;
+  void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) override;
+  bool DoDelete() override;
+  bool DoRefresh() override;
+  bool DoCanModify() const override { return FWriter != nullptr; }
+  bool DoFieldWritable(int field) const override;
+
+ private:
+  struct TRow {
+    std::int64_t RowId = 0;
+    std::vector<TCell> Cells;
+    bool Deleted = false;
+  };
+
+  void SqlChanged();
+  void ParseParams();
+  void BindParams();
+  void Execute();
+  void SortRows();
+  void BuildView();
+  int CompareOrder(const TRow& row, const std::vector<TCell>& key, size_t count) const;
+  void PlaceRow(std::uint32_t row);
+  void InsertSorted(std::uint32_t row);
+
+  TSqlLines FSql;
+  std::vector<std::unique_ptr<TParam>> FParams;
+  bool FParamsStale = true;
+  TTranslatedSql FTranslated;
+  std::unique_ptr<IStatement> FStmt;
+  // Result fields as the compiled statement describes them; a column with
+  // no declared type (an expression) takes its type from its first value.
+  std::vector<TFieldDef> FColumnDefs;
+  std::vector<bool> FColumnTyped;
+
+  std::vector<TRow> FRows;
+  std::vector<std::uint32_t> FSorted;  // live rows in index order
+  std::vector<int> FSortedBy;
+  bool FSortValid = false;
+  std::vector<std::uint32_t> FView;
+  size_t FPos = 0;
+  std::int64_t FCurrentRow = -1;  // row of FRows under the cursor
+
+  std::shared_ptr<const TTableDescription> FLiveTable;
+  std::vector<int> FLiveColumn;  // table field of each result field, or -1
+  std::unique_ptr<TRowWriter> FWriter;
+};
+
+}  // namespace payrun::platform::db

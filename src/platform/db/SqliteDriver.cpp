@@ -1,0 +1,475 @@
+#include "platform/db/SqliteDriver.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/db/Cell.h"
+#include "platform/rtl/Text.h"
+
+namespace payrun::platform::db {
+namespace {
+
+using rtl::SameText;
+using rtl::UpperCase;
+
+TDriverFault FaultOf(int code) {
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return TDriverFault::Busy;
+    case SQLITE_NOTADB:
+      return TDriverFault::NotADatabase;
+    case SQLITE_READONLY:
+      return TDriverFault::ReadOnly;
+    case SQLITE_CANTOPEN:
+      return TDriverFault::NotFound;
+    case SQLITE_MISUSE:
+      return TDriverFault::Misuse;
+    case SQLITE_CONSTRAINT:
+      if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return TDriverFault::UniqueViolation;
+      return TDriverFault::Constraint;
+    default:
+      return TDriverFault::General;
+  }
+}
+
+[[noreturn]] void Fail(int code, const std::string& message) { throw EDriverError(FaultOf(code), message); }
+
+std::string Quote(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+class TSqliteStatement final : public IStatement {
+ public:
+  TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(stmt) {}
+  ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
+
+  int ParameterCount() const override { return sqlite3_bind_parameter_count(FStmt); }
+  void BindNull(int index) override { Check(sqlite3_bind_null(FStmt, index)); }
+  void BindInteger(int index, std::int64_t value) override { Check(sqlite3_bind_int64(FStmt, index, value)); }
+  void BindReal(int index, double value) override { Check(sqlite3_bind_double(FStmt, index, value)); }
+  void BindText(int index, std::string_view value) override {
+    Check(sqlite3_bind_text64(FStmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+  }
+  void BindBlob(int index, std::string_view value) override {
+    Check(sqlite3_bind_blob64(FStmt, index, value.data(), value.size(), SQLITE_TRANSIENT));
+  }
+
+  void Bind(int index, const TCell& cell, bool keep) override {
+    int rc;
+    switch (cell.Kind) {
+      case TStorageClass::Null:
+        rc = sqlite3_bind_null(FStmt, index);
+        break;
+      case TStorageClass::Integer:
+        rc = sqlite3_bind_int64(FStmt, index, cell.Int);
+        break;
+      case TStorageClass::Real:
+        rc = sqlite3_bind_double(FStmt, index, cell.Real);
+        break;
+      case TStorageClass::Text:
+        rc = sqlite3_bind_text64(FStmt, index, cell.Text.data(), cell.Text.size(),
+                                 keep ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      default:
+        rc = sqlite3_bind_blob64(FStmt, index, cell.Text.data(), cell.Text.size(),
+                                 keep ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        break;
+    }
+    Check(rc);
+  }
+
+  // Through the column's value object: one call into SQLite per kind of
+  // access instead of one per property.
+  void Load(int column, TCell& cell) const override {
+    sqlite3_value* v = sqlite3_column_value(FStmt, column);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        cell.SetInteger(sqlite3_value_int64(v));
+        break;
+      case SQLITE_FLOAT:
+        cell.SetReal(sqlite3_value_double(v));
+        break;
+      case SQLITE_TEXT: {
+        const unsigned char* p = sqlite3_value_text(v);
+        cell.SetText({reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))});
+        break;
+      }
+      case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(v);
+        int n = sqlite3_value_bytes(v);
+        cell.SetBlob(p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view());
+        break;
+      }
+      default:
+        cell.SetNull();
+        break;
+    }
+  }
+
+  bool Step() override {
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    std::string message = sqlite3_errmsg(FDb);
+    int code = sqlite3_extended_errcode(FDb);
+    sqlite3_reset(FStmt);
+    Fail(code, message);
+  }
+  void Reset() override { sqlite3_reset(FStmt); }
+  bool Busy() const override { return sqlite3_stmt_busy(FStmt) != 0; }
+
+  int ColumnCount() const override { return sqlite3_column_count(FStmt); }
+  TStorageClass ColumnClass(int column) const override {
+    switch (sqlite3_column_type(FStmt, column)) {
+      case SQLITE_INTEGER:
+        return TStorageClass::Integer;
+      case SQLITE_FLOAT:
+        return TStorageClass::Real;
+      case SQLITE_TEXT:
+        return TStorageClass::Text;
+      case SQLITE_BLOB:
+        return TStorageClass::Blob;
+      default:
+        return TStorageClass::Null;
+    }
+  }
+  std::int64_t ColumnInteger(int column) const override { return sqlite3_column_int64(FStmt, column); }
+  double ColumnReal(int column) const override { return sqlite3_column_double(FStmt, column); }
+  std::string_view ColumnText(int column) const override {
+    const unsigned char* p = sqlite3_column_text(FStmt, column);
+    if (!p) return {};
+    return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(FStmt, column))};
+  }
+  std::string_view ColumnBlob(int column) const override {
+    const void* p = sqlite3_column_blob(FStmt, column);
+    if (!p) return {};
+    return {static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(FStmt, column))};
+  }
+  std::string ColumnName(int column) const override { return Str(sqlite3_column_name(FStmt, column)); }
+  std::string ColumnDeclaredType(int column) const override { return Str(sqlite3_column_decltype(FStmt, column)); }
+  std::string ColumnTableName(int column) const override { return Str(sqlite3_column_table_name(FStmt, column)); }
+  std::string ColumnOriginName(int column) const override { return Str(sqlite3_column_origin_name(FStmt, column)); }
+  bool ReadOnly() const override { return sqlite3_stmt_readonly(FStmt) != 0; }
+  std::string Text() const override { return Str(sqlite3_sql(FStmt)); }
+
+ private:
+  static std::string Str(const char* p) { return p ? std::string(p) : std::string(); }
+  void Check(int rc) {
+    if (rc != SQLITE_OK) Fail(rc, sqlite3_errmsg(FDb));
+  }
+
+  sqlite3* FDb;
+  sqlite3_stmt* FStmt;
+};
+
+class TSqliteDriver final : public IDriver {
+ public:
+  ~TSqliteDriver() override { Close(); }
+
+  void Open(const std::string& file, bool create) override {
+    Close();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!create && !fs::exists(file, ec)) Fail(SQLITE_CANTOPEN, "no such file");
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close(db);
+      Fail(rc, message);
+    }
+    FDb = db;
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_busy_timeout(FDb, FBusyTimeout);
+    try {
+      // Reading the schema tells a database from any other file.
+      Execute("SELECT count(*) FROM sqlite_master");
+      // SQLite opens a file it may not write for reading only; a company
+      // database must be writable.
+      if (sqlite3_db_readonly(FDb, "main") == 1) Fail(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+      // Readers never wait for the writer, and a crash leaves the database
+      // as of its last commit.
+      Execute("PRAGMA journal_mode=WAL");
+      Execute("PRAGMA synchronous=NORMAL");
+      // Reads go through the operating system's file cache mapped into
+      // memory, and a page cache large enough for a company's key pages.
+      Execute("PRAGMA mmap_size=268435456");
+      Execute("PRAGMA cache_size=-32768");
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+
+  void Close() override {
+    if (FDb) {
+      sqlite3_close_v2(FDb);
+      FDb = nullptr;
+    }
+  }
+  bool IsOpen() const override { return FDb != nullptr; }
+  void SetBusyTimeout(int milliseconds) override {
+    FBusyTimeout = milliseconds;
+    if (FDb) sqlite3_busy_timeout(FDb, milliseconds);
+  }
+
+  std::unique_ptr<IStatement> Prepare(std::string_view sql) override {
+    RequireOpen();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
+    auto result = std::make_unique<TSqliteStatement>(FDb, stmt);
+    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
+      if (*p != ';' && static_cast<unsigned char>(*p) > ' ')
+        Fail(SQLITE_MISUSE, "the SQL text holds more than one statement");
+    return result;
+  }
+
+  void Execute(std::string_view sql) override {
+    RequireOpen();
+    std::string text(sql);
+    char* error = nullptr;
+    int rc = sqlite3_exec(FDb, text.c_str(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+      std::string message = error ? error : sqlite3_errmsg(FDb);
+      sqlite3_free(error);
+      Fail(sqlite3_extended_errcode(FDb), message);
+    }
+  }
+
+  // IMMEDIATE takes the write lock at the start (waiting up to the busy
+  // timeout), so a transaction never fails half way for want of the lock.
+  void BeginTransaction() override { Execute("BEGIN IMMEDIATE"); }
+  void Commit() override { Execute("COMMIT"); }
+  void Rollback() override { Execute("ROLLBACK"); }
+  bool InTransaction() const override { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+
+  std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(FDb); }
+  std::int64_t Changes() const override { return sqlite3_changes64(FDb); }
+  std::string ErrorText() const override { return FDb ? sqlite3_errmsg(FDb) : ""; }
+  void ResetActiveStatements() override {
+    if (!FDb) return;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s; s = sqlite3_next_stmt(FDb, s))
+      if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+  }
+
+  std::string QuoteIdentifier(std::string_view name) const override { return Quote(name); }
+  std::string RowIdName() const override { return "rowid"; }
+  std::string ParameterMarker(int index) const override {
+    std::string marker(1, '?');
+    marker += std::to_string(index);
+    return marker;
+  }
+
+  TFieldDef FieldFromDeclaredType(const std::string& name, const std::string& declaredType) const override {
+    return SqliteFieldFromDeclaredType(name, declaredType);
+  }
+
+  std::vector<std::string> TableNames() override {
+    std::vector<std::string> names;
+    auto stmt = Prepare(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY name");
+    while (stmt->Step()) names.emplace_back(stmt->ColumnText(0));
+    return names;
+  }
+
+  std::optional<TTableDescription> DescribeTable(std::string_view name) override {
+    auto find = Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    find->BindText(1, name);
+    if (!find->Step()) return std::nullopt;
+    TTableDescription d;
+    d.Name = std::string(find->ColumnText(0));
+    d.Def.Name = d.Name;
+
+    auto cols = Prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+    cols->BindText(1, d.Name);
+    int pkCount = 0;
+    int pkColumn = -1;
+    std::vector<std::string> types;
+    while (cols->Step()) {
+      std::string colName(cols->ColumnText(0));
+      std::string type(cols->ColumnText(1));
+      if (cols->ColumnInteger(2) > 0) {
+        ++pkCount;
+        pkColumn = static_cast<int>(d.Def.Fields.size());
+      }
+      d.Def.Fields.push_back(SqliteFieldFromDeclaredType(colName, type));
+      types.push_back(UpperCase(rtl::Trim(type)));
+    }
+    // A single INTEGER PRIMARY KEY column is the row identifier itself.
+    if (pkCount == 1 && types[pkColumn] == "INTEGER") {
+      d.Def.Fields[pkColumn].Type = TFieldType::AutoInc;
+      d.HasRowIdAlias = true;
+    }
+
+    auto list = Prepare("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC");
+    list->BindText(1, d.Name);
+    auto info = Prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+    std::string prefix = d.Name + "$";
+    while (list->Step()) {
+      TIndexDef index;
+      std::string sqlName(list->ColumnText(0));
+      index.Name = rtl::StartsText(prefix, sqlName) ? sqlName.substr(prefix.size()) : sqlName;
+      index.Unique = list->ColumnInteger(1) != 0;
+      info->Reset();
+      info->BindText(1, sqlName);
+      bool expression = false;
+      while (info->Step()) {
+        if (info->ColumnClass(0) == TStorageClass::Null) expression = true;
+        index.Fields.emplace_back(info->ColumnText(0));
+      }
+      if (!expression && !index.Fields.empty()) d.Def.Indexes.push_back(std::move(index));
+    }
+    return d;
+  }
+
+  void CreateTable(const TTableDef& def) override {
+    std::string sql = "CREATE TABLE " + Quote(def.Name) + " (";
+    bool first = true;
+    bool haveRowId = false;
+    std::vector<std::string> seen;
+    for (const TFieldDef& f : def.Fields) {
+      bool duplicate = false;
+      for (const std::string& s : seen) duplicate = duplicate || SameText(s, f.Name);
+      if (duplicate) continue;
+      seen.push_back(f.Name);
+      bool rowIdAlias = f.Type == TFieldType::AutoInc && !haveRowId;
+      haveRowId = haveRowId || rowIdAlias;
+      sql += (first ? "" : ", ") + Quote(f.Name) + " " + SqliteDeclaredType(f, rowIdAlias);
+      first = false;
+    }
+    sql += ")";
+    Execute(sql);
+    for (const TIndexDef& index : def.Indexes) CreateIndex(def.Name, index);
+  }
+
+  void AddColumn(std::string_view table, const TFieldDef& field) override {
+    Execute("ALTER TABLE " + Quote(table) + " ADD COLUMN " + Quote(field.Name) + " " +
+            SqliteDeclaredType(field, false));
+  }
+
+  void CreateIndex(std::string_view table, const TIndexDef& index) override {
+    std::string sql = std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                      Quote(std::string(table) + "$" + index.Name) + " ON " + Quote(table) + " (";
+    for (size_t i = 0; i < index.Fields.size(); ++i) sql += (i ? ", " : "") + Quote(index.Fields[i]);
+    sql += ")";
+    Execute(sql);
+  }
+
+  std::vector<std::string> UniqueViolationFields(const std::string& message) const override {
+    // "UNIQUE constraint failed: T.A, T.B"
+    std::vector<std::string> fields;
+    auto colon = message.find(':');
+    if (colon == std::string::npos) return fields;
+    std::string rest = message.substr(colon + 1);
+    size_t pos = 0;
+    while (pos < rest.size()) {
+      size_t comma = rest.find(',', pos);
+      std::string item = rtl::Trim(rest.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+      auto dot = item.rfind('.');
+      fields.push_back(dot == std::string::npos ? item : item.substr(dot + 1));
+      if (comma == std::string::npos) break;
+      pos = comma + 1;
+    }
+    return fields;
+  }
+
+ private:
+  void RequireOpen() const {
+    if (!FDb) Fail(SQLITE_MISUSE, "the database is not open");
+  }
+
+  sqlite3* FDb = nullptr;
+  int FBusyTimeout = 30000;
+};
+
+}  // namespace
+
+std::unique_ptr<IDriver> CreateSqliteDriver() { return std::make_unique<TSqliteDriver>(); }
+
+std::string SqliteDeclaredType(const TFieldDef& field, bool rowIdAlias) {
+  switch (field.Type) {
+    case TFieldType::String:
+      return field.Size > 0 ? "CHAR(" + std::to_string(field.Size) + ")" : "VARCHAR";
+    case TFieldType::Memo:
+      return "TEXT";
+    case TFieldType::Money:
+      return "MONEY REAL";
+    case TFieldType::Double:
+      return "DOUBLE";
+    case TFieldType::Int16:
+      return "SMALLINT";
+    case TFieldType::Int32:
+      return "INTEGER";
+    case TFieldType::AutoInc:
+      return rowIdAlias ? "INTEGER PRIMARY KEY" : "INTEGER";
+    case TFieldType::Date:
+      return "DATE";
+    case TFieldType::Time:
+      return "TIME";
+    case TFieldType::DateTime:
+      return "TIMESTAMP";
+    case TFieldType::Logical:
+      return "LOGICAL";
+    case TFieldType::Blob:
+      return "BLOB";
+  }
+  return "BLOB";
+}
+
+TFieldDef SqliteFieldFromDeclaredType(const std::string& name, const std::string& declaredType) {
+  TFieldDef f;
+  f.Name = name;
+  std::string t = UpperCase(declaredType);
+  auto has = [&](const char* word) { return t.find(word) != std::string::npos; };
+  auto width = [&]() {
+    auto open = t.find('(');
+    if (open == std::string::npos) return 0;
+    int n = 0;
+    for (size_t i = open + 1; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) n = n * 10 + (t[i] - '0');
+    return n;
+  };
+  if (has("MONEY") || has("CURRENCY") || has("DECIMAL") || has("NUMERIC"))
+    f.Type = TFieldType::Money;
+  else if (has("BOOL") || has("LOGICAL"))
+    f.Type = TFieldType::Logical;
+  else if (has("TIMESTAMP") || has("DATETIME"))
+    f.Type = TFieldType::DateTime;
+  else if (has("DATE"))
+    f.Type = TFieldType::Date;
+  else if (has("TIME"))
+    f.Type = TFieldType::Time;
+  else if (has("CHAR")) {
+    f.Type = TFieldType::String;
+    f.Size = width();
+  } else if (has("TEXT") || has("CLOB") || has("MEMO"))
+    f.Type = TFieldType::Memo;
+  else if (has("BLOB") || has("BINARY"))
+    f.Type = TFieldType::Blob;
+  else if (has("SMALLINT") || has("TINYINT") || has("SHORT"))
+    f.Type = TFieldType::Int16;
+  else if (has("INT"))
+    f.Type = TFieldType::Int32;
+  else if (has("REAL") || has("FLOA") || has("DOUB"))
+    f.Type = TFieldType::Double;
+  else if (t.empty())
+    f.Type = TFieldType::String;
+  else
+    f.Type = TFieldType::Double;
+  return f;
+}
+
+}  // namespace payrun::platform::db

@@ -1,0 +1,677 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/RowWriter.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Text.h"
+
+// How a walk is cut into index ranges.
+//
+// Rows are ordered by the index fields and then the row identifier: the
+// "extended key" (k0 .. kn-1, rowid). The first p index fields may be fixed
+// to single values (master link, or a range whose two ends agree); they are
+// plain equality conditions. Moving from a bound B = (b0 .. bm-1) means
+// reading the rows after (or before) B in that order. SQLite compares row
+// values with NULL as unknown, while its indexes sort NULL first, so:
+//   - forward with no NULL in B: one statement "(kp..km-1) > (bp..bm-1)" (or
+//     ">=" to include B), which an index serves as a range (a row whose
+//     later fields are NULL is decided by its earlier, larger fields);
+//   - otherwise a chain of statements, each an index range, read one after
+//     the other: for level j from m-1 down to p, rows equal to B on kp..kj-1
+//     and with kj after bj ("> bj", or "IS NOT NULL" when bj is NULL), or,
+//     backwards, before bj ("< bj" then "IS NULL": NULL sorts first).
+// Segment kinds: N all rows; E equal to B; R/r after B (row value, strict/
+// inclusive); G/U level j after bj (value/NULL); L/Z level j before bj
+// (value, then NULLs).
+
+namespace payrun::platform::db {
+
+using rtl::SameText;
+
+TTable::TTable(TConnection* connection) : TDataSet(connection) {}
+
+TTable::~TTable() {
+  Close();
+  FPlans.clear();
+}
+
+void TTable::SetTableName(const std::string& name) {
+  if (Active()) Raise("Cannot change the table name of an open table: " + DisplayName());
+  FTableName = name;
+}
+
+std::string TTable::StripSuffix() const { return StripTableSuffix(FTableName); }
+
+std::string TTable::DisplayName() const { return "table " + (FDesc ? FDesc->Name : StripSuffix()); }
+
+std::vector<std::string> TTable::IndexNames() const {
+  std::vector<std::string> names;
+  if (FDesc)
+    for (const TIndexDef& i : FDesc->Def.Indexes) names.push_back(i.Name);
+  return names;
+}
+
+// ---- open and close
+
+void TTable::DoOpen() {
+  TConnection& c = RequireConnection();
+  FDesc = c.Table(FTableName);
+  if (!FDesc) Raise("Table " + StripSuffix() + " not found in company database " + c.DatabaseFile());
+  FFieldDefs = FDesc->Def.Fields;
+  IDriver& d = c.Driver();
+  FColumnSql.clear();
+  FSelectHead = "SELECT " + d.RowIdName();
+  for (const TFieldDef& f : FFieldDefs) {
+    FColumnSql.push_back(d.QuoteIdentifier(f.Name));
+    FSelectHead += ", " + FColumnSql.back();
+  }
+  FSelectHead += " FROM " + d.QuoteIdentifier(FDesc->Name);
+  FWriter = std::make_unique<TRowWriter>(c, FDesc);
+  FPlans.clear();
+  FCurrent = nullptr;
+  FStream = FRetired = nullptr;
+  FStreaming = false;
+  FCells.assign(FFieldDefs.size(), TCell());
+  FLoaded.assign(FFieldDefs.size(), 0);
+  ++FRowSerial;
+  FRowSource = nullptr;
+}
+
+void TTable::DoClose() {
+  EndStream();
+  FRowSource = nullptr;
+  FPlans.clear();
+  FWriter.reset();
+  FDesc.reset();
+}
+
+void TTable::DoResolveIndex(std::vector<int>& order, std::vector<int>& key) {
+  order.clear();
+  key.clear();
+  auto fieldIndex = [&](const std::string& name) {
+    TField* f = FindField(name);
+    if (!f) Raise("Index field " + name + " not found in " + DisplayName());
+    return f->Index();
+  };
+  if (!IndexName().empty()) {
+    const TIndexDef* index = FDesc->Def.FindIndex(IndexName());
+    if (!index) {
+      std::string known;
+      for (const std::string& n : IndexNames()) known += (known.empty() ? "" : ", ") + n;
+      Raise("Index " + IndexName() + " not found for " + DisplayName() + " (its indexes: " + known + ")");
+    }
+    for (const std::string& f : index->Fields) order.push_back(fieldIndex(f));
+    key = order;
+    return;
+  }
+  std::vector<std::string> names = SplitFieldList(IndexFieldNames());
+  for (const std::string& n : names) key.push_back(fieldIndex(n));
+  // The shortest index that starts with these fields gives the order (its
+  // further fields included, so that the index serves it).
+  const TIndexDef* best = nullptr;
+  for (const TIndexDef& index : FDesc->Def.Indexes) {
+    if (names.empty() || index.Fields.size() < names.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < names.size() && match; ++i) match = SameText(index.Fields[i], names[i]);
+    if (match && (!best || index.Fields.size() < best->Fields.size())) best = &index;
+  }
+  if (best)
+    for (const std::string& f : best->Fields) order.push_back(fieldIndex(f));
+  else
+    order = key;
+}
+
+void TTable::DoViewChanged() {
+  Materialize();
+  EndStream();
+  // Master values and ranges are parameters: the compiled statements stay
+  // good until the order or the filter changes.
+  if (ViewDefinitionSerial() == FPlansFor && !FPlans.empty()) return;
+  FPlans.clear();
+  FPlansFor = ViewDefinitionSerial();
+  FFilterBinds.clear();
+  if (const TFilterExpression* filter = ActiveFilter())
+    filter->ToSql([this](int f) { return FColumnSql[f]; }, [] { return std::string("?"); }, FFilterBinds);
+  IDriver& d = RequireConnection().Driver();
+  FOrderAsc = " ORDER BY ";
+  FOrderDesc = " ORDER BY ";
+  for (int f : OrderFields()) {
+    FOrderAsc += FColumnSql[f] + ", ";
+    FOrderDesc += FColumnSql[f] + " DESC, ";
+  }
+  FOrderAsc += d.RowIdName();
+  FOrderDesc += d.RowIdName() + " DESC";
+}
+
+// ---- statements
+
+std::string TTable::PositionSql(int position) const {
+  const std::vector<int>& order = OrderFields();
+  if (position < static_cast<int>(order.size())) return FColumnSql[order[position]];
+  return RequireConnection().Driver().RowIdName();
+}
+
+std::string TTable::FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const {
+  IDriver& d = RequireConnection().Driver();
+  std::string where;
+  const std::vector<TCell>& fixed = FixedValues();
+  for (size_t i = 0; i < fixed.size(); ++i) {
+    where += (where.empty() ? "" : " AND ") + PositionSql(static_cast<int>(i));
+    if (fixed[i].IsNull()) {
+      where += " IS NULL";
+    } else {
+      where += " = " + d.ParameterMarker(++marker);
+      binds.emplace_back('F', static_cast<int>(i));
+    }
+  }
+  if (const TFilterExpression* filter = ActiveFilter()) {
+    std::vector<TCell> ignored;
+    int k = 0;
+    std::string sql = filter->ToSql([this](int f) { return FColumnSql[f]; },
+                                    [&] {
+                                      binds.emplace_back('L', k++);
+                                      return d.ParameterMarker(++marker);
+                                    },
+                                    ignored);
+    where += (where.empty() ? "" : " AND ") + sql;
+  }
+  return where;
+}
+
+TTable::TPlan& TTable::CompilePlan(std::string key, const std::string& sql, std::vector<std::pair<char, int>> binds) {
+  auto plan = std::make_unique<TPlan>();
+  try {
+    plan->Stmt = RequireConnection().Driver().Prepare(sql);
+  } catch (const EDriverError& e) {
+    RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+  }
+  plan->Binds = std::move(binds);
+  plan->Sql = sql;
+  TPlan& ref = *plan;
+  FPlans[std::move(key)] = std::move(plan);
+  return ref;
+}
+
+TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
+  const std::vector<TCell>& fixed = FixedValues();
+  const int p = static_cast<int>(fixed.size());
+  const int m = static_cast<int>(FBound.size());
+  // Which values are NULL changes the text (IS NULL instead of a parameter).
+  std::string& key = FPlanKey;
+  key.clear();
+  key += 'S';
+  key += s.Kind;
+  key += forward ? '+' : '-';
+  key += static_cast<char>('0' + s.Level);
+  key += static_cast<char>('0' + m);
+  for (int i = 0; i < p; ++i) key += fixed[i].IsNull() ? '0' : '1';
+  key += '/';
+  for (int i = p; i < m; ++i) key += FBound[i].IsNull() ? '0' : '1';
+  auto it = FPlans.find(key);
+  if (it != FPlans.end()) return *it->second;
+
+  IDriver& d = RequireConnection().Driver();
+  std::vector<std::pair<char, int>> binds;
+  int marker = 0;
+  std::string where = FixedWhere(binds, marker);
+  auto add = [&](const std::string& cond) { where += (where.empty() ? "" : " AND ") + cond; };
+  auto equalTo = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      if (FBound[i].IsNull()) {
+        add(PositionSql(i) + " IS NULL");
+      } else {
+        add(PositionSql(i) + " = " + d.ParameterMarker(++marker));
+        binds.emplace_back('B', i);
+      }
+    }
+  };
+  auto compare = [&](int i, const char* op) {
+    add(PositionSql(i) + " " + op + " " + d.ParameterMarker(++marker));
+    binds.emplace_back('B', i);
+  };
+  switch (s.Kind) {
+    case 'N':
+      break;
+    case 'E':
+      equalTo(p, m);
+      break;
+    case 'R':
+    case 'r': {
+      const char* op = s.Kind == 'R' ? ">" : ">=";
+      if (m - p == 1) {
+        compare(p, op);
+        break;
+      }
+      std::string left = "(", right = "(";
+      for (int i = p; i < m; ++i) {
+        left += (i > p ? ", " : "") + PositionSql(i);
+        right += (i > p ? ", " : "") + d.ParameterMarker(++marker);
+        binds.emplace_back('B', i);
+      }
+      add(left + ") " + op + " " + right + ")");
+      break;
+    }
+    case 'G':
+      equalTo(p, s.Level);
+      compare(s.Level, ">");
+      break;
+    case 'U':
+      equalTo(p, s.Level);
+      add(PositionSql(s.Level) + " IS NOT NULL");
+      break;
+    case 'L':
+      equalTo(p, s.Level);
+      compare(s.Level, "<");
+      break;
+    case 'Z':
+      equalTo(p, s.Level);
+      add(PositionSql(s.Level) + " IS NULL");
+      break;
+  }
+  std::string sql = FSelectHead + (where.empty() ? "" : " WHERE " + where) + (forward ? FOrderAsc : FOrderDesc);
+  return CompilePlan(key, sql, std::move(binds));
+}
+
+void TTable::BindPlan(TPlan& plan, IStatement& s) {
+  s.Reset();
+  int n = 0;
+  for (const auto& [source, i] : plan.Binds) {
+    switch (source) {
+      // The values live in this dataset and change only before the
+      // statement is bound again, so their text need not be copied.
+      case 'F':
+        s.Bind(++n, FixedValues()[i], true);
+        break;
+      case 'L':
+        s.Bind(++n, FFilterBinds[i], true);
+        break;
+      case 'B':
+        s.Bind(++n, FBound[i], true);
+        break;
+      case 'V':
+        s.Bind(++n, FLocateValues[i], true);
+        break;
+      case 'R':
+        s.Bind(++n, FReloadRowId, true);
+        break;
+    }
+  }
+}
+
+void TTable::AddSeekSegments(bool forward, bool inclusive) {
+  const size_t boundSize = FBound.size();
+  const int p = static_cast<int>(FixedValues().size());
+  const int m = static_cast<int>(boundSize);
+  const int n = static_cast<int>(OrderFields().size());
+  std::vector<TSegment>& segments = FSegments;
+  if (forward) {
+    bool anyNull = false;
+    for (int i = p; i < m; ++i) anyNull = anyNull || FBound[i].IsNull();
+    if (!anyNull) {
+      segments.push_back({inclusive ? 'r' : 'R', m});
+      return;
+    }
+    if (inclusive) segments.push_back({'E', m});
+    for (int j = m - 1; j >= p; --j) segments.push_back({FBound[j].IsNull() ? 'U' : 'G', j});
+    return;
+  }
+  if (inclusive) segments.push_back({'E', m});
+  for (int j = m - 1; j >= p; --j) {
+    if (FBound[j].IsNull()) continue;
+    segments.push_back({'L', j});
+    if (j < n) segments.push_back({'Z', j});
+  }
+}
+
+// ---- the walk
+
+// A new walk starts before the last one is reset: the connection then
+// always has a statement under way, so SQLite keeps its read transaction
+// instead of ending and starting one (file locks) for every search.
+void TTable::RetireWalk() {
+  if (!FRetired) return;
+  if (FRowSource == FRetired) FRowSource = nullptr;
+  FRetired->Reset();
+  FRetired = nullptr;
+}
+
+void TTable::EndStream() {
+  if (FStream) {
+    if (FRowSource == FStream) FRowSource = nullptr;
+    FStream->Reset();
+    FStream = nullptr;
+  }
+  RetireWalk();
+  FCurrent = nullptr;
+  FStreaming = false;
+  FSegments.clear();
+  FNextSegment = 0;
+}
+
+void TTable::StartStream(bool forward) {
+  if (FStream) {
+    RetireWalk();
+    FRetired = FStream;
+    FStream = nullptr;
+  }
+  FCurrent = nullptr;
+  FSegments.clear();
+  FNextSegment = 0;
+  FForward = forward;
+  FStreaming = true;
+}
+
+void TTable::TakeRow(IStatement& stmt) {
+  ++FRowSerial;
+  FRowSource = &stmt;
+  FRowId = stmt.ColumnInteger(0);
+}
+
+bool TTable::StreamStep() {
+  while (FStreaming) {
+    if (FStream) {
+      IStatement& s = *FStream;
+      bool row;
+      try {
+        row = s.Step();
+      } catch (const EDriverError& e) {
+        EndStream();
+        RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+      }
+      RetireWalk();
+      if (row) {
+        TakeRow(s);
+        if (OutsideRange(FForward)) {
+          EndStream();
+          return false;
+        }
+        FStreamRow = FRowSerial;
+        return true;
+      }
+      if (FRowSource == &s) FRowSource = nullptr;
+      s.Reset();
+      FStream = nullptr;
+      FCurrent = nullptr;
+    }
+    if (FNextSegment >= FSegments.size()) {
+      FStreaming = false;
+      RetireWalk();
+      return false;
+    }
+    FCurrent = &Plan(FSegments[FNextSegment++], FForward);
+    IStatement* stmt = FCurrent->Stmt.get();
+    if (stmt == FRetired) {
+      if (!FCurrent->Twin) {
+        try {
+          FCurrent->Twin = RequireConnection().Driver().Prepare(FCurrent->Sql);
+        } catch (const EDriverError& e) {
+          EndStream();
+          RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+        }
+      }
+      stmt = FCurrent->Twin.get();
+    }
+    BindPlan(*FCurrent, *stmt);
+    FStream = stmt;
+  }
+  return false;
+}
+
+bool TTable::OutsideRange(bool forward) {
+  if (!HasRange()) return false;
+  const std::vector<TCell>& bound = forward ? RangeTo() : RangeFrom();
+  if (bound.size() <= FixedValues().size()) return false;
+  const std::vector<int>& order = OrderFields();
+  const std::vector<TCell>& fixed = FixedValues();
+  for (size_t i = 0; i < bound.size(); ++i) {
+    // The leading fields are fixed by the statement: no need to read them.
+    int c = CompareCells(i < fixed.size() ? fixed[i] : DoCell(order[i]), bound[i]);
+    if (c != 0) return forward ? c > 0 : c < 0;
+  }
+  return false;
+}
+
+std::vector<TCell> TTable::CurrentExtendedKey() {
+  std::vector<TCell> key;
+  key.reserve(OrderFields().size() + 1);
+  for (int f : OrderFields()) key.push_back(DoCell(f));
+  TCell rowId;
+  rowId.SetInteger(FRowId);
+  key.push_back(std::move(rowId));
+  return key;
+}
+
+void TTable::Materialize() {
+  if (!FRowSource) return;
+  for (size_t i = 0; i < FCells.size(); ++i) DoCell(static_cast<int>(i));
+  FRowSource = nullptr;
+}
+
+void TTable::ReleaseReads() {
+  Materialize();
+  EndStream();
+}
+
+const TCell& TTable::DoCell(int field) {
+  if (FLoaded[field] != FRowSerial) {
+    if (FRowSource)
+      FRowSource->Load(field + 1, FCells[field]);
+    else
+      FCells[field].SetNull();
+    FLoaded[field] = FRowSerial;
+  }
+  return FCells[field];
+}
+
+bool TTable::DoFirst() {
+  if (ViewEmpty()) return false;
+  const size_t p = FixedValues().size();
+  if (HasRange() && RangeFrom().size() > p) {
+    FBound = RangeFrom();
+    StartStream(true);
+    AddSeekSegments(true, true);
+  } else {
+    FBound.clear();
+    StartStream(true);
+    FSegments.push_back({'N', 0});
+  }
+  return StreamStep();
+}
+
+bool TTable::DoLast() {
+  if (ViewEmpty()) return false;
+  const size_t p = FixedValues().size();
+  if (HasRange() && RangeTo().size() > p) {
+    FBound = RangeTo();
+    StartStream(false);
+    AddSeekSegments(false, true);
+  } else {
+    FBound.clear();
+    StartStream(false);
+    FSegments.push_back({'N', 0});
+  }
+  return StreamStep();
+}
+
+bool TTable::DoNext() {
+  if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
+  FBound = CurrentExtendedKey();
+  StartStream(true);
+  AddSeekSegments(true, false);
+  return StreamStep();
+}
+
+bool TTable::DoPrior() {
+  if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
+  FBound = CurrentExtendedKey();
+  StartStream(false);
+  AddSeekSegments(false, false);
+  return StreamStep();
+}
+
+bool TTable::DoSeek(const std::vector<TCell>& key) {
+  if (ViewEmpty()) return false;
+  const std::vector<TCell>& fixed = FixedValues();
+  const size_t p = fixed.size();
+  for (size_t i = 0; i < key.size() && i < p; ++i) {
+    int c = CompareCells(key[i], fixed[i]);
+    if (c < 0) return DoFirst();
+    if (c > 0) return false;
+  }
+  if (key.size() <= p) return DoFirst();
+  const std::vector<TCell>* bound = &key;
+  if (HasRange() && !RangeFrom().empty()) {
+    const std::vector<TCell>& from = RangeFrom();
+    int c = 0;
+    for (size_t i = 0; i < key.size() && i < from.size() && c == 0; ++i) c = CompareCells(key[i], from[i]);
+    if (c < 0 || (c == 0 && key.size() < from.size())) {
+      if (from.size() <= p) return DoFirst();
+      bound = &from;
+    }
+  }
+  FBound = *bound;
+  StartStream(true);
+  AddSeekSegments(true, true);
+  return StreamStep();
+}
+
+bool TTable::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) {
+  EndStream();
+  FLocateValues = values;
+  IDriver& d = RequireConnection().Driver();
+  std::string key = "X";
+  for (size_t i = 0; i < fields.size(); ++i) key += std::to_string(fields[i]) + (values[i].IsNull() ? "n," : ",");
+  for (const TCell& c : FixedValues()) key += c.IsNull() ? '0' : '1';
+  TPlan* plan;
+  auto it = FPlans.find(key);
+  if (it != FPlans.end()) {
+    plan = it->second.get();
+  } else {
+    std::vector<std::pair<char, int>> binds;
+    int marker = 0;
+    std::string where = FixedWhere(binds, marker);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      where += (where.empty() ? "" : " AND ") + FColumnSql[fields[i]];
+      if (values[i].IsNull()) {
+        where += " IS NULL";
+      } else {
+        where += " = " + d.ParameterMarker(++marker);
+        binds.emplace_back('V', static_cast<int>(i));
+      }
+    }
+    plan = &CompilePlan(key, FSelectHead + " WHERE " + where + FOrderAsc, std::move(binds));
+  }
+  BindPlan(*plan);
+  try {
+    while (plan->Stmt->Step()) {
+      TakeRow(*plan->Stmt);
+      if (OutsideRange(true) || OutsideRange(false)) continue;
+      if (Accept()) return true;
+    }
+  } catch (const EDriverError& e) {
+    RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+  }
+  FRowSource = nullptr;
+  plan->Stmt->Reset();
+  return false;
+}
+
+std::int64_t TTable::DoCount() {
+  const size_t p = FixedValues().size();
+  if (HasRange() && (RangeFrom().size() > p || RangeTo().size() > p)) return -1;
+  std::string key = "C";
+  for (const TCell& c : FixedValues()) key += c.IsNull() ? '0' : '1';
+  TPlan* plan;
+  auto it = FPlans.find(key);
+  if (it != FPlans.end()) {
+    plan = it->second.get();
+  } else {
+    std::vector<std::pair<char, int>> binds;
+    int marker = 0;
+    std::string where = FixedWhere(binds, marker);
+    plan = &CompilePlan(key,
+                        "SELECT count(*) FROM " + RequireConnection().Driver().QuoteIdentifier(FDesc->Name) +
+                            (where.empty() ? "" : " WHERE " + where),
+                        std::move(binds));
+  }
+  BindPlan(*plan);
+  std::int64_t n = 0;
+  try {
+    if (plan->Stmt->Step()) n = plan->Stmt->ColumnInteger(0);
+  } catch (const EDriverError& e) {
+    RequireConnection().RaiseDriverError(e, "Cannot count the rows of " + DisplayName());
+  }
+  plan->Stmt->Reset();
+  return n;
+}
+
+// ---- rows kept and read again
+
+std::int64_t TTable::DoSaveRow() { return FRowId; }
+
+bool TTable::DoRestoreRow(std::int64_t mark) { return ReloadRow(mark); }
+
+bool TTable::ReloadRow(std::int64_t rowId) {
+  EndStream();
+  FReloadRowId.SetInteger(rowId);
+  TPlan* plan;
+  auto it = FPlans.find("I");
+  if (it != FPlans.end()) {
+    plan = it->second.get();
+  } else {
+    IDriver& d = RequireConnection().Driver();
+    plan = &CompilePlan("I", FSelectHead + " WHERE " + d.RowIdName() + " = " + d.ParameterMarker(1), {{'R', 0}});
+  }
+  BindPlan(*plan);
+  bool found;
+  try {
+    found = plan->Stmt->Step();
+  } catch (const EDriverError& e) {
+    RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
+  }
+  if (!found) {
+    FRowSource = nullptr;
+    ++FRowSerial;
+    return false;
+  }
+  TakeRow(*plan->Stmt);
+  Materialize();
+  plan->Stmt->Reset();
+  return true;
+}
+
+bool TTable::DoRefresh() {
+  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  return ReloadRow(FRowId);
+}
+
+// ---- writing
+
+void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
+  std::int64_t rowId = FRowId;
+  if (inserting) {
+    rowId = FWriter->Insert(cells, modified);
+    int autoInc = FWriter->RowIdField();
+    if (autoInc >= 0 && cells[autoInc].IsNull()) cells[autoInc].SetInteger(rowId);
+  } else {
+    FWriter->Update(rowId, cells, modified);
+  }
+  // The posted row is the current row; the next move starts from its key.
+  EndStream();
+  FCells = std::move(cells);
+  ++FRowSerial;
+  FLoaded.assign(FCells.size(), FRowSerial);
+  FRowSource = nullptr;
+  FRowId = rowId;
+}
+
+bool TTable::DoDelete() {
+  FBound = CurrentExtendedKey();
+  FWriter->Delete(FRowId);
+  StartStream(true);
+  AddSeekSegments(true, false);
+  return StreamStep();
+}
+
+}  // namespace payrun::platform::db

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Driver.h"
+
+namespace payrun::platform::db {
+
+class TRowWriter;
+
+// A table of the company database opened by name (".ADT" suffix optional,
+// any letter case). Its fields and indexes are read from the database.
+//
+// Reading is streamed along the current index: a move runs (or continues)
+// one compiled statement that starts at the current key and yields rows in
+// index order, so a walk over a range costs one statement, not one per row.
+// Statements are compiled once per dataset and kept. Field values of the
+// current row are read from the statement when first asked for. Any write
+// through the connection releases open reads first; the next move resumes
+// from the current row's key, so a walk sees rows written before the move
+// and a row whose key was changed by Post shows up at its new place.
+class TTable : public TDataSet {
+ public:
+  explicit TTable(TConnection* connection = nullptr);
+  ~TTable() override;
+
+  void SetTableName(const std::string& name);
+  const std::string& TableName() const { return FTableName; }
+  // The table's own index names (open tables).
+  std::vector<std::string> IndexNames() const;
+
+  std::string DisplayName() const override;
+  void ReleaseReads() override;
+
+ protected:
+  void DoOpen() override;
+  void DoClose() override;
+  void DoResolveIndex(std::vector<int>& order, std::vector<int>& key) override;
+  void DoViewChanged() override;
+  bool DoFirst() override;
+  bool DoLast() override;
+  bool DoNext() override;
+  bool DoPrior() override;
+  bool DoSeek(const std::vector<TCell>& key) override;
+  bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) override;
+  std::int64_t DoCount() override;
+  const TCell& DoCell(int field) override;
+  std::int64_t DoSaveRow() override;
+  bool DoRestoreRow(std::int64_t mark) override;
+  void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) override;
+  bool DoDelete() override;
+  bool DoRefresh() override;
+
+ private:
+  // A compiled statement and where each of its parameters comes from.
+  struct TPlan {
+    std::unique_ptr<IStatement> Stmt;
+    std::unique_ptr<IStatement> Twin;  // the same text, for a walk that starts while the last one still runs
+    std::string Sql;
+    std::vector<std::pair<char, int>> Binds;  // 'F' fixed value, 'L' filter value, 'B' bound key value
+  };
+  // One ordered piece of a walk (see Table.cpp).
+  struct TSegment {
+    char Kind;
+    int Level;
+  };
+
+  std::string StripSuffix() const;
+  std::string PositionSql(int position) const;
+  TPlan& Plan(const TSegment& segment, bool forward);
+  TPlan& CompilePlan(std::string key, const std::string& sql, std::vector<std::pair<char, int>> binds);
+  void BindPlan(TPlan& plan) { BindPlan(plan, *plan.Stmt); }
+  void BindPlan(TPlan& plan, IStatement& stmt);
+  void RetireWalk();
+  void EndStream();
+  // A new walk; its segments are added to FSegments before the first step.
+  void StartStream(bool forward);
+  bool StreamStep();
+  void TakeRow(IStatement& stmt);
+  void Materialize();
+  bool OutsideRange(bool forward);
+  std::vector<TCell> CurrentExtendedKey();
+  // The segments of a walk from FBound.
+  void AddSeekSegments(bool forward, bool inclusive);
+  std::string FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const;
+  bool ReloadRow(std::int64_t rowId);
+
+  std::string FTableName;
+  std::shared_ptr<const TTableDescription> FDesc;
+  std::unique_ptr<TRowWriter> FWriter;
+  std::vector<std::string> FColumnSql;
+  std::string FSelectHead;
+  std::string FOrderAsc, FOrderDesc;
+  std::string FFilterSql;
+  std::vector<TCell> FFilterBinds;
+  int FFilterMarkers = 0;
+  std::unordered_map<std::string, std::unique_ptr<TPlan>> FPlans;
+  std::uint64_t FPlansFor = 0;  // view definition the compiled statements were made for
+  std::string FPlanKey;
+
+  // The walk in progress.
+  std::vector<TSegment> FSegments;
+  size_t FNextSegment = 0;
+  TPlan* FCurrent = nullptr;
+  IStatement* FStream = nullptr;   // statement of the walk
+  IStatement* FRetired = nullptr;  // the walk before, reset once the new one has read
+  bool FForward = true;
+  bool FStreaming = false;
+  std::uint64_t FStreamRow = 0;  // row serial the walk last produced
+  std::vector<TCell> FBound;
+  std::vector<TCell> FLocateValues;
+  TCell FReloadRowId;
+
+  // The current row.
+  std::int64_t FRowId = 0;
+  std::vector<TCell> FCells;
+  std::vector<std::uint64_t> FLoaded;  // a cell is read when its entry equals FRowSerial
+  std::uint64_t FRowSerial = 1;
+  IStatement* FRowSource = nullptr;
+};
+
+}  // namespace payrun::platform::db

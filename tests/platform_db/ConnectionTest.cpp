@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Exceptions.h"
+#include "support/CompanyFixture.h"
+
+namespace payrun::platform::db {
+namespace {
+
+namespace fs = std::filesystem;
+using rtl::Variant;
+using test::TCompanyFixture;
+
+const TTableDef Items{
+    "ITEMS", {{"CODE", TFieldType::String, 8}, {"AMOUNT", TFieldType::Money, 0}}, {{"PRIMARY", {"CODE"}, true}}};
+
+std::string ConnectError(const std::string& path) {
+  TConnection c;
+  try {
+    c.Connect(path);
+  } catch (const rtl::EDatabaseError& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+// Runs body in a child process; true when it exits with status 0.
+template <typename F>
+bool InChild(F body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ConnectionFixture : public ::testing::Test {
+ protected:
+  ConnectionFixture() : fx(TCompanyFixture::Empty) { fx.CreateTable(Items); }
+  void Item(const std::string& code) { fx.Insert("ITEMS", {{"CODE", code}, {"AMOUNT", 1.0}}); }
+  TCompanyFixture fx;
+};
+
+TEST_F(ConnectionFixture, ConnectNeverCreatesADatabase) {
+  std::string missing = fx.Path() + "/nosuch.add";
+  EXPECT_EQ(ConnectError(missing), "Company database not found: " + missing);
+  EXPECT_FALSE(fs::exists(missing));
+  std::string emptyFolder = fx.Path() + "/empty";
+  fs::create_directory(emptyFolder);
+  EXPECT_EQ(ConnectError(emptyFolder), "Company database not found: " + emptyFolder);
+  EXPECT_TRUE(fs::is_empty(emptyFolder));
+  // The folder form and the file form reach the same database.
+  EXPECT_EQ(ConnectError(fx.Path()), "");
+  EXPECT_EQ(ConnectError(fx.DatabaseFile()), "");
+  EXPECT_EQ(fx.DatabaseFile(), fx.Path() + "/company.db");
+}
+
+TEST_F(ConnectionFixture, AFileThatIsNotADatabaseIsNamedWithTheReason) {
+  std::string file = fx.Path() + "/notes.add";
+  std::ofstream(file) << "these are not the tables you are looking for, padded to fill a page of the file header\n";
+  std::string m = ConnectError(file);
+  EXPECT_NE(m.find(file), std::string::npos) << m;
+  EXPECT_NE(m.find("file is not a database"), std::string::npos) << m;
+}
+
+TEST_F(ConnectionFixture, ADatabaseThatCannotBeWrittenIsRefused) {
+  std::string file = fx.DatabaseFile();
+  fx.Connection().Disconnect();
+  fs::permissions(fx.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Root may write any file, so the check runs as an ordinary user then.
+  bool refused = InChild([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
+    std::string m = ConnectError(file);
+    return m.find("Cannot open company database " + file) == 0;
+  });
+  EXPECT_TRUE(refused);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ConnectionFixture, AWriteWaitsForAnotherProcessLockThenFailsWritingNothing) {
+  Item("A");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    TConnection other;
+    other.Connect(fx.Path());
+    other.BeginTransaction();
+    other.Execute("INSERT INTO ITEMS (CODE) VALUES ('CHILD')");
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(1);
+    other.Rollback();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  TConnection& conn = fx.Connection();
+  conn.SetBusyTimeout(100);
+  try {
+    conn.BeginTransaction();
+    ADD_FAILURE() << "the lock was not noticed";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_NE(e.Message().find("is locked by another process"), std::string::npos) << e.Message();
+  }
+  TTable t(&conn);
+  t.SetTableName("ITEMS");
+  t.Open();
+  t.Append();
+  t.FieldByName("CODE").SetAsString("B");
+  EXPECT_THROW(t.Post(), rtl::EDatabaseError);
+  EXPECT_EQ(t.State(), TDataSetState::Insert);
+  c = 1;
+  ASSERT_EQ(write(done[1], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  t.Post();  // the lock is gone: the same row goes in now
+  EXPECT_EQ(fx.Count("ITEMS"), 2);
+  EXPECT_EQ(fx.Count("ITEMS", {{"CODE", "CHILD"}}), 0);
+}
+
+TEST_F(ConnectionFixture, RolledBackWorkLeavesNoTraceAndCommittedWorkStays) {
+  TConnection& conn = fx.Connection();
+  conn.BeginTransaction();
+  EXPECT_TRUE(conn.InTransaction());
+  EXPECT_THROW(conn.BeginTransaction(), rtl::EDatabaseError);
+  Item("A");
+  Item("B");
+  conn.Rollback();
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(fx.Count("ITEMS"), 0);
+  EXPECT_THROW(conn.Commit(), rtl::EDatabaseError);
+
+  conn.BeginTransaction();
+  Item("C");
+  conn.Commit();
+  TConnection other;
+  other.Connect(fx.Path());
+  TTable t(&other);
+  t.SetTableName("ITEMS");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 1);
+}
+
+TEST_F(ConnectionFixture, AProcessThatDiesLeavesTheDatabaseAsOfItsLastCommit) {
+  EXPECT_TRUE(InChild([&] {
+    TConnection c;
+    c.Connect(fx.Path());
+    c.Execute("INSERT INTO ITEMS (CODE) VALUES (:C)", {Variant("KEPT")});
+    c.BeginTransaction();
+    c.Execute("INSERT INTO ITEMS (CODE) VALUES (:C)", {Variant("LOST")});
+    _exit(0);  // no commit, no clean-up
+    return true;
+  }));
+  EXPECT_EQ(fx.Count("ITEMS", {{"CODE", "KEPT"}}), 1);
+  EXPECT_EQ(fx.Count("ITEMS", {{"CODE", "LOST"}}), 0);
+}
+
+TEST_F(ConnectionFixture, EnsureTableAddsWhatIsMissingAndKeepsEveryRow) {
+  Item("A");
+  TTableDef wider = Items;
+  wider.Fields.push_back({"NOTE", TFieldType::String, 20});
+  wider.Fields.push_back({"note", TFieldType::String, 20});  // one field named twice
+  wider.Indexes.push_back({"BYNOTE", {"NOTE", "CODE"}, false});
+  TEnsureResult r = fx.Connection().EnsureTable(wider);
+  EXPECT_FALSE(r.Created);
+  EXPECT_EQ(r.ColumnsAdded, 1);
+  EXPECT_EQ(r.IndexesAdded, 1);
+  r = fx.Connection().EnsureTable(wider);
+  EXPECT_EQ(r.ColumnsAdded + r.IndexesAdded, 0);
+  EXPECT_EQ(fx.Count("ITEMS"), 1);
+  EXPECT_TRUE(fx.Value("ITEMS", "NOTE").IsNull());
+  TTable t(&fx.Connection());
+  t.SetTableName("ITEMS");
+  t.SetIndexName("BYNOTE");
+  t.Open();
+  EXPECT_EQ(t.IndexNames(), (std::vector<std::string>{"PRIMARY", "BYNOTE"}));
+  EXPECT_EQ(t.FieldByName("CODE").AsString(), "A");
+}
+
+TEST_F(ConnectionFixture, ATableMadeByAnotherToolIsReadWithItsTypes) {
+  TConnection& conn = fx.Connection();
+  conn.Execute(
+      "CREATE TABLE FOREIGN_T (ID INTEGER PRIMARY KEY, NAME VARCHAR(10), PRICE DECIMAL(12,2), QTY INT, "
+      "RATE REAL, STAMP DATETIME, OK BOOLEAN, NOTE TEXT, RAW)");
+  conn.Execute("CREATE INDEX BY_NAME ON FOREIGN_T (NAME, QTY)");
+  conn.Execute("INSERT INTO FOREIGN_T (NAME, PRICE, QTY) VALUES ('B', 2, 1), ('A', 1.5, 2)");
+  TTable t(&conn);
+  t.SetTableName("foreign_t");
+  t.SetIndexName("BY_NAME");
+  t.Open();
+  struct TKind {
+    const char* Field;
+    TFieldType Type;
+    int Size;
+  };
+  for (const TKind& k :
+       {TKind{"ID", TFieldType::AutoInc, 0}, TKind{"NAME", TFieldType::String, 10},
+        TKind{"PRICE", TFieldType::Money, 0}, TKind{"QTY", TFieldType::Int32, 0}, TKind{"RATE", TFieldType::Double, 0},
+        TKind{"STAMP", TFieldType::DateTime, 0}, TKind{"OK", TFieldType::Logical, 0},
+        TKind{"NOTE", TFieldType::Memo, 0}, TKind{"RAW", TFieldType::String, 0}}) {
+    EXPECT_EQ(t.FieldByName(k.Field).DataType(), k.Type) << k.Field;
+    EXPECT_EQ(t.FieldByName(k.Field).Size(), k.Size) << k.Field;
+  }
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "A");
+  EXPECT_EQ(t.FieldByName("PRICE").AsFloat(), 1.5);
+  t.Append();
+  t.FieldByName("NAME").SetAsString("C");
+  t.Post();
+  EXPECT_EQ(t.FieldByName("ID").AsInteger(), 3);
+}
+
+TEST_F(ConnectionFixture, DeclaredTypesKeepEveryValueAsWritten) {
+  TConnection& conn = fx.Connection();
+  conn.EnsureTable(
+      {"KEEP", {{"CODE", TFieldType::String, 5}, {"MEMO", TFieldType::Memo, 0}, {"AMOUNT", TFieldType::Money, 0}}, {}});
+  conn.Execute("INSERT INTO KEEP VALUES ('007', '1.50', 3)");
+  TQuery q(&conn);
+  q.SQL().Add("SELECT CODE, MEMO, AMOUNT / 2 AS HALF, typeof(AMOUNT) AS K FROM KEEP");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("CODE").AsString(), "007");  // text stays text
+  EXPECT_EQ(q.FieldByName("MEMO").AsString(), "1.50");
+  EXPECT_EQ(q.FieldByName("HALF").AsFloat(), 1.5);  // money is real: no whole-number division
+  EXPECT_EQ(q.FieldByName("K").AsString(), "real");
+}
+
+}  // namespace
+}  // namespace payrun::platform::db

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/SqlDialect.h"
+
+namespace payrun::platform::db {
+namespace {
+
+std::string Marker(int n) { return "?" + std::to_string(n); }
+
+struct TDialectCase {
+  const char* Text;
+  const char* Sql;
+  std::vector<std::string> Params;
+  const char* LiveTable;
+};
+
+class SqlDialectTranslation : public ::testing::TestWithParam<TDialectCase> {};
+
+TEST_P(SqlDialectTranslation, TranslatesOnlyWhatTheEngineNeeds) {
+  const TDialectCase& c = GetParam();
+  TTranslatedSql t = TranslateSql(c.Text, Marker, true, "rowid");
+  EXPECT_EQ(t.Sql, c.Sql);
+  EXPECT_EQ(t.ParamNames, c.Params);
+  EXPECT_EQ(t.LiveTable, c.LiveTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlDialectTranslation,
+    ::testing::Values(
+        // Parameters: numbered, any case, one name used twice is one parameter.
+        TDialectCase{"SELECT * FROM ALLOWNCE WHERE YEAR=:YEAR",
+                     "SELECT ALLOWNCE.rowid AS __payrun_rowid__, * FROM ALLOWNCE WHERE YEAR=?1",
+                     {"YEAR"},
+                     "ALLOWNCE"},
+        TDialectCase{"UPDATE T SET A = :a WHERE B = :EmpCode OR C = :empcode",
+                     "UPDATE T SET A = ?1 WHERE B = ?2 OR C = ?2",
+                     {"A", "EMPCODE"},
+                     ""},
+        // Strings, quoted names and comments are left alone.
+        TDialectCase{"DELETE FROM T WHERE A = ':X' AND \"B:C\" = 1 -- :Y",
+                     "DELETE FROM T WHERE A = ':X' AND \"B:C\" = 1 -- :Y",
+                     {},
+                     ""},
+        // The .ADT suffix of a table name goes, in every form.
+        TDialectCase{"SELECT * FROM TABLE_REF.ADT WHERE USERID = :U",
+                     "SELECT TABLE_REF.rowid AS __payrun_rowid__, * FROM TABLE_REF WHERE USERID = ?1",
+                     {"U"},
+                     "TABLE_REF"},
+        TDialectCase{"SELECT * FROM \"table_ref.adt\" t",
+                     "SELECT t.rowid AS __payrun_rowid__, * FROM \"table_ref\" t",
+                     {},
+                     "table_ref"},
+        TDialectCase{
+            "SELECT A.X, B.Y FROM A.ADT, B.ADT WHERE A.K = B.K", "SELECT A.X, B.Y FROM A, B WHERE A.K = B.K", {}, ""},
+        TDialectCase{
+            "INSERT INTO ERRORLOG.ADT (MSG) VALUES (:MSG)", "INSERT INTO ERRORLOG (MSG) VALUES (?1)", {"MSG"}, ""},
+        // A column named ADT of a table stays.
+        TDialectCase{"SELECT T.ADT FROM T", "SELECT T.rowid AS __payrun_rowid__, T.ADT FROM T", {}, "T"},
+        // Bracketed and double-quoted names, TRUE and IS NULL pass through.
+        TDialectCase{
+            "SELECT * FROM C_NonRecurring WHERE ( [PERIOD] = :PERIOD ) AND ( [IsProcessed] = 0 );",
+            "SELECT C_NonRecurring.rowid AS __payrun_rowid__, * FROM C_NonRecurring WHERE ( [PERIOD] = ?1 ) AND ( "
+            "[IsProcessed] = 0 );",
+            {"PERIOD"},
+            "C_NonRecurring"},
+        TDialectCase{"SELECT MEDICAL.\"EMPCODE\" FROM MEDICAL WHERE MEDICAL.\"CLAIM_APPROVED\" = TRUE OR X IS NULL",
+                     "SELECT MEDICAL.rowid AS __payrun_rowid__, MEDICAL.\"EMPCODE\" FROM MEDICAL WHERE "
+                     "MEDICAL.\"CLAIM_APPROVED\" "
+                     "= TRUE OR X IS NULL",
+                     {},
+                     "MEDICAL"},
+        // Results that cannot be written back get no row identifier.
+        TDialectCase{"SELECT ABS(SUM(CPFEMPEE)) AS CPFEMPEE, PERIOD FROM P_HTRX GROUP BY PERIOD",
+                     "SELECT ABS(SUM(CPFEMPEE)) AS CPFEMPEE, PERIOD FROM P_HTRX GROUP BY PERIOD",
+                     {},
+                     ""},
+        TDialectCase{"SELECT DISTINCT CODE FROM T", "SELECT DISTINCT CODE FROM T", {}, ""},
+        TDialectCase{"SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO",
+                     "SELECT E.EMP_NO FROM EMPLOYEE E JOIN EMPSERV S ON S.EMP_NO = E.EMP_NO",
+                     {},
+                     ""},
+        TDialectCase{"SELECT COUNT(*) FROM T", "SELECT COUNT(*) FROM T", {}, ""}));
+
+TEST(SqlDialect, SplitsFieldListsAndStripsTableSuffix) {
+  EXPECT_EQ(SplitFieldList("PERIOD;CYCLE; EMPCODE;"), (std::vector<std::string>{"PERIOD", "CYCLE", "EMPCODE"}));
+  EXPECT_TRUE(SplitFieldList("").empty());
+  EXPECT_EQ(StripTableSuffix("TABLE_REF.adt"), "TABLE_REF");
+  EXPECT_EQ(StripTableSuffix("P_HTRX"), "P_HTRX");
+}
+
+}  // namespace
+}  // namespace payrun::platform::db
