@@ -1,0 +1,2 @@
+// Placeholder so the front-end library has a source until its first window lands.
+namespace payrun::front {}
