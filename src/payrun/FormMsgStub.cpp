@@ -1,0 +1,4 @@
+#include "payrun/FormMsg.h"
+namespace payrun::front {
+void FreeProgressWindow() {}
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "platform/ui/TestingToolkit.h"
+
+namespace payrun::platform::ui {
+
+// A testing toolkit's script and records as text, so that a program whose
+// windows run in another module (a library loaded with dlopen) can be
+// driven and checked from outside.
+//
+// Script, one instruction per line ("#" starts a comment):
+//   box ANSWER [TEXT]        the next message box is answered with ANSWER
+//                            (OK, Cancel, Yes, No ...); with TEXT its text must contain it
+//   defaults                 unscripted message boxes take their default button
+//   modal FORM STEP; STEP    the next modal run of window FORM; steps are
+//                            press BUTTON | select COMBO INDEX-OR-VALUE |
+//                            input CONTROL VALUE | key esc | key enter | close
+//   key esc                  an Esc key for the next ProcessMessages
+// A line that is none of these raises EPayrunError naming its number.
+void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
+
+// Records, one per line, boxes first, then windows, then failures:
+//   box KIND ANSWER CAPTION|TEXT          (line breaks in TEXT written as \n)
+//   form NAME modal|shown RESULT CAPTION
+//   control FORM.CONTROL PROPERTY=VALUE   (one line per property at show time)
+//   failure MESSAGE
+void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out);
+
+}  // namespace payrun::platform::ui

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptFile.h"
+#include "platform/ui/TestingToolkit.h"
+#include "platform/ui/ToolkitScope.h"
+
+using namespace payrun::platform::ui;
+
+TEST(TestingScriptFile, ScriptsBoxesAndWindowsAndRecordsWhatHappened) {
+  TTestingToolkit toolkit;
+  TToolkitScope scope(toolkit);
+  std::istringstream script(
+      "# a comment\n"
+      "box Yes Terminate\n"
+      "modal FormAsk press BitBtnOk\n");
+  LoadTestingScript(toolkit, script);
+  EXPECT_EQ(MessageDlg("Terminate processing?", TMsgKind::Confirmation, TMsgButtons::YesNo), mrYes);
+  TForm form("FormAsk");
+  form.SetCaption("Ask");
+  TButton& ok = form.Add<TButton>("BitBtnOk");
+  ok.SetCaption("&OK");
+  ok.SetModalResult(mrOk);
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  std::ostringstream record;
+  WriteTestingRecord(toolkit, record);
+  EXPECT_NE(record.str().find("box Confirm Yes |Terminate processing?\n"), std::string::npos) << record.str();
+  EXPECT_NE(record.str().find("form FormAsk modal OK Ask\n"), std::string::npos) << record.str();
+  EXPECT_NE(record.str().find("control FormAsk.BitBtnOk Caption=&OK\n"), std::string::npos) << record.str();
+}
+
+TEST(TestingScriptFile, BadLinesAreNamedByNumber) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"box OK\nshout loudly\n", "Testing script, line 2: unknown instruction 'shout'"},
+      {"box Perhaps\n", "Testing script, line 1: 'Perhaps' is not a button"},
+      {"modal F press A; wiggle B\n", "Testing script, line 1: unknown step 'wiggle B'"},
+      {"key f1\n", "Testing script, line 1: unknown key 'f1'"},
+  };
+  for (const Case& c : cases) {
+    TTestingToolkit toolkit;
+    std::istringstream script(c.script);
+    try {
+      LoadTestingScript(toolkit, script);
+      ADD_FAILURE() << c.script;
+    } catch (const payrun::platform::rtl::EPayrunError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
