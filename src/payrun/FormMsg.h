@@ -57,7 +57,8 @@ void ShowProgress(int count, const std::string& message, const std::string& capt
 bool StepProgress(const std::string& message = "", const std::string& caption = "");
 // Hides the window when there is one.
 void CloseProgress();
-// Frees the window (the end of a call).
+// Frees the window (the end of a call); called while the toolkit the window
+// was shown on still exists.
 void FreeProgressWindow();
 // The window; null before the first ShowProgress of the call.
 TFormMsg* ProgressWindow();
