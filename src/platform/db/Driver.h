@@ -28,11 +28,16 @@ enum class TDriverFault { General, NotFound, NotADatabase, ReadOnly, Busy, Uniqu
 
 class EDriverError : public rtl::EDatabaseError {
  public:
-  EDriverError(TDriverFault fault, const std::string& message) : rtl::EDatabaseError(message), FFault(fault) {}
+  // offset: where in the statement text the engine stopped (bytes from its
+  // start), -1 when it does not say.
+  EDriverError(TDriverFault fault, const std::string& message, int offset = -1)
+      : rtl::EDatabaseError(message), FFault(fault), FOffset(offset) {}
   TDriverFault Fault() const { return FFault; }
+  int Offset() const { return FOffset; }
 
  private:
   TDriverFault FFault;
+  int FOffset;
 };
 
 // One compiled statement. Parameters are numbered from 1, columns from 0.

@@ -38,6 +38,19 @@ std::string TQuery::DisplayName() const {
 
 // ---- text and parameters
 
+namespace {
+
+// An error in the text says on which line of it the engine stopped; the
+// translation keeps the lines of the text as they are.
+EDriverError WithLine(const EDriverError& e, const std::string& translated) {
+  if (e.Offset() < 0 || static_cast<size_t>(e.Offset()) > translated.size()) return e;
+  auto end = translated.begin() + e.Offset();
+  long line = 1 + std::count(translated.begin(), end, '\n');
+  return EDriverError(e.Fault(), e.Message() + " (line " + std::to_string(line) + " of the SQL text)", e.Offset());
+}
+
+}  // namespace
+
 void TQuery::SqlChanged() {
   Close();
   FStmt.reset();
@@ -89,13 +102,13 @@ void TQuery::Prepare() {
   try {
     FStmt = d.Prepare(FTranslated.Sql);
   } catch (const EDriverError& e) {
-    if (!FTranslated.RowIdInjected) c.RaiseDriverError(e, "Invalid SQL in " + DisplayName());
+    if (!FTranslated.RowIdInjected) c.RaiseDriverError(WithLine(e, FTranslated.Sql), "Invalid SQL in " + DisplayName());
     // Not a table after all (a view, say): read-only then.
     FTranslated = TranslateSql(text, marker, false, d.RowIdName());
     try {
       FStmt = d.Prepare(FTranslated.Sql);
     } catch (const EDriverError& e2) {
-      c.RaiseDriverError(e2, "Invalid SQL in " + DisplayName());
+      c.RaiseDriverError(WithLine(e2, FTranslated.Sql), "Invalid SQL in " + DisplayName());
     }
   }
 

@@ -228,7 +228,10 @@ class TSqliteDriver final : public IDriver {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
-    if (rc != SQLITE_OK) Fail(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    if (rc != SQLITE_OK) {
+      int code = sqlite3_extended_errcode(FDb);
+      throw EDriverError(FaultOf(code), sqlite3_errmsg(FDb), sqlite3_error_offset(FDb));
+    }
     if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
     auto result = std::make_unique<TSqliteStatement>(FDb, stmt);
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)

@@ -74,6 +74,7 @@ void TTable::DoOpen() {
   FStreaming = false;
   FCells.assign(FFieldDefs.size(), TCell());
   FLoaded.assign(FFieldDefs.size(), 0);
+  FReloadPending = false;
   ++FRowSerial;
   FRowSource = nullptr;
 }
@@ -363,6 +364,7 @@ void TTable::StartStream(bool forward) {
 }
 
 void TTable::TakeRow(IStatement& stmt) {
+  FReloadPending = false;
   ++FRowSerial;
   FRowSource = &stmt;
   FRowId = stmt.ColumnInteger(0);
@@ -454,6 +456,7 @@ void TTable::ReleaseReads() {
 }
 
 const TCell& TTable::DoCell(int field) {
+  if (FReloadPending) ReloadRow(FRowId);
   if (FLoaded[field] != FRowSerial) {
     if (FRowSource)
       FRowSource->Load(field + 1, FCells[field]);
@@ -610,9 +613,20 @@ std::int64_t TTable::DoCount() {
 
 std::int64_t TTable::DoSaveRow() { return FRowId; }
 
-bool TTable::DoRestoreRow(std::int64_t mark) { return ReloadRow(mark); }
+// The row was current a moment ago (a walk ran past it, or a search did not
+// find its key): it is read again only when one of its fields is asked for,
+// so that a walk to the end costs no extra statement.
+bool TTable::DoRestoreRow(std::int64_t mark) {
+  EndStream();
+  FRowId = mark;
+  FRowSource = nullptr;
+  ++FRowSerial;
+  FReloadPending = true;
+  return true;
+}
 
 bool TTable::ReloadRow(std::int64_t rowId) {
+  FReloadPending = false;
   EndStream();
   FReloadRowId.SetInteger(rowId);
   TPlan* plan;
@@ -660,6 +674,7 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
   // The posted row is the current row; the next move starts from its key.
   EndStream();
   FCells = std::move(cells);
+  FReloadPending = false;
   ++FRowSerial;
   FLoaded.assign(FCells.size(), FRowSerial);
   FRowSource = nullptr;

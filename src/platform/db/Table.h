@@ -122,6 +122,7 @@ class TTable : public TDataSet {
   std::vector<std::uint64_t> FLoaded;  // a cell is read when its entry equals FRowSerial
   std::uint64_t FRowSerial = 1;
   IStatement* FRowSource = nullptr;
+  bool FReloadPending = false;  // FRowId is current; its fields are read on first use
 };
 
 }  // namespace payrun::platform::db

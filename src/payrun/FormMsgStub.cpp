@@ -1,4 +1,0 @@
-#include "payrun/FormMsg.h"
-namespace payrun::front {
-void FreeProgressWindow() {}
-}
