@@ -63,10 +63,7 @@ struct TWorld {
     Params.PeriodNumber = Company.Options().Year * 100 + Month;
     DataModule = std::make_unique<payrun::host::TDataModule1>(Company.Path(), "/nonexistent/ORVIK.ini");
   }
-  ~TWorld() {
-    DataModule.reset();
-    payrun::front::FreeProgressWindow();
-  }
+  ~TWorld() { DataModule.reset(); }
 
   TSyntheticCompany Company;
   std::istringstream In;
@@ -82,10 +79,18 @@ TWorld& World() {
   return world;
 }
 
+// Each benchmark is one call of the library: the progress window it made is
+// freed when it ends, while the toolkit is still there (a static window
+// would outlive it).
+struct TCallScope {
+  ~TCallScope() { payrun::front::FreeProgressWindow(); }
+};
+
 // A fresh catalogue bound to the run: every dataset opened, the user's
 // error log cleared. Creating and freeing the catalogue are not timed.
 void BM_OpenCatalogue(benchmark::State& state) {
   TWorld& w = World();
+  TCallScope call;
   for (auto _ : state) {
     state.PauseTiming();
     auto payMod = std::make_unique<TPayMod>(*w.DataModule);
@@ -101,6 +106,7 @@ BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The driver's second open of a catalogue that is open already.
 void BM_ReopenCatalogue(benchmark::State& state) {
   TWorld& w = World();
+  TCallScope call;
   TPayMod payMod(*w.DataModule);
   payMod.BindRunParameters(w.Params);
   for (auto _ : state) payMod.OpenCatalogue(true);
@@ -111,6 +117,7 @@ BENCHMARK(BM_ReopenCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 // reading its number as the driver does.
 void BM_SelectEmployees(benchmark::State& state) {
   TWorld& w = World();
+  TCallScope call;
   TPayMod payMod(*w.DataModule);
   payMod.BindRunParameters(w.Params);
   std::int64_t walked = 0, selected = 0;
@@ -136,6 +143,7 @@ BENCHMARK(BM_SelectEmployees)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the seven line tables that follow it.
 void BM_HeaderAndLines(benchmark::State& state) {
   TWorld& w = World();
+  TCallScope call;
   TPayMod payMod(*w.DataModule);
   payMod.BindRunParameters(w.Params);
   TTable* lineTables[] = {&payMod.tblDtrxAW, &payMod.tblDtrxND,  &payMod.tblDtrxNH, &payMod.tblDtrxAS,
