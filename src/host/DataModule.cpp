@@ -74,14 +74,13 @@ TDataModule1::TDataModule1(const std::string& connectPath, const std::string& se
       qTP1Zakat(&AdsConnection1),
       qXPCB(&AdsConnection1),
       qEmpStatutory(&AdsConnection1),
-      FCrypto("") {
+      FSettings(TSettingsFile::Read(settingsPath)),
+      FCrypto(FSettings.CredentialsFile) {
   TLibraryValues& values = LibraryValues();
   // 1. Folders of the program and the user.
   values.AppFolder = AppFolder();
   const std::string userTempBase = TempBase();
-  // 2. The settings file.
-  FSettings = TSettingsFile::Read(settingsPath);
-  FCrypto = TCrypto(FSettings.CredentialsFile);
+  // 2. The settings file (read above, before the members that need it).
   values.TempFolder = FolderValue(FSettings.TempDir);
   values.TempWorkFolder = FolderValue(FSettings.TempWorkDir);
   // 3 and 4. The company connection, and the versions of its database.
