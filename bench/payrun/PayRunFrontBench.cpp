@@ -19,9 +19,9 @@
 #include "host/DataModule.h"
 #include "host/LibraryValues.h"
 #include "host/RunParameters.h"
-#include "payrun/EmployeeQuery.h"
-#include "payrun/FormMsg.h"
-#include "payrun/PayMod.h"
+#include "catalogue/EmployeeQuery.h"
+#include "catalogue/FormMsg.h"
+#include "catalogue/PayMod.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ConsoleToolkit.h"
 #include "platform/ui/ToolkitScope.h"
@@ -29,7 +29,7 @@
 namespace {
 
 using payrun::bench::TSyntheticCompany;
-using payrun::front::TPayMod;
+using payrun::catalogue::TPayMod;
 using payrun::platform::db::TTable;
 using payrun::platform::rtl::Variant;
 
@@ -83,7 +83,7 @@ TWorld& World() {
 // freed when it ends, while the toolkit is still there (a static window
 // would outlive it).
 struct TCallScope {
-  ~TCallScope() { payrun::front::FreeProgressWindow(); }
+  ~TCallScope() { payrun::catalogue::FreeProgressWindow(); }
 };
 
 // A fresh catalogue bound to the run: every dataset opened, the user's
@@ -123,7 +123,7 @@ void BM_SelectEmployees(benchmark::State& state) {
   std::int64_t walked = 0, selected = 0;
   for (auto _ : state) {
     payMod.BuildEmployeeQuery();
-    payrun::front::AddEmployeeFilters(payMod.qryEmp, w.Params.EmpFilter1, w.Params.EmpFilter2);
+    payrun::catalogue::AddEmployeeFilters(payMod.qryEmp, w.Params.EmpFilter1, w.Params.EmpFilter2);
     payMod.qryEmp.Open();
     selected = 0;
     for (payMod.qryEmp.First(); !payMod.qryEmp.Eof(); payMod.qryEmp.Next()) {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "host/LibraryValues.h"
-#include "host/PayFormCall.h"
+#include "host/entry/PayFormCall.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/TestingToolkit.h"
 #include "platform/ui/ToolkitScope.h"

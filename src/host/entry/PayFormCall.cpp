@@ -1,4 +1,4 @@
-#include "host/PayFormCall.h"
+#include "host/entry/PayFormCall.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@
 #include "host/RunModes.h"
 #include "host/Utilities.h"
 #include "payrun/FormMain.h"
-#include "payrun/FormMsg.h"
+#include "catalogue/FormMsg.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Toolkit.h"
@@ -66,7 +66,7 @@ void RunPayFormCall(const TParamBlock& block, const std::string& connectPath, co
   } windowScope(block.HostWindow);
   // The progress window is created on first use and freed with the call.
   struct ProgressScope {
-    ~ProgressScope() { front::FreeProgressWindow(); }
+    ~ProgressScope() { catalogue::FreeProgressWindow(); }
   } progressScope;
 
   // 2 to 5. The run context, connected to the host's company database (its

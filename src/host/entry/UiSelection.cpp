@@ -1,4 +1,4 @@
-#include "host/UiSelection.h"
+#include "host/entry/UiSelection.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -6,8 +6,8 @@
 #include "host/DataModule.h"
 #include "host/LibraryValues.h"
 #include "host/RunParameters.h"
-#include "payrun/FormMsg.h"
-#include "payrun/PayMod.h"
+#include "catalogue/FormMsg.h"
+#include "catalogue/PayMod.h"
 #include "platform/ui/TestingToolkit.h"
 #include "platform/ui/ToolkitScope.h"
 #include "support/CompanyFixture.h"
@@ -31,7 +31,7 @@ class TRunFixture {
   }
   ~TRunFixture() {
     FPayMod.reset();
-    front::FreeProgressWindow();
+    catalogue::FreeProgressWindow();
     FDataModule.reset();
   }
 
@@ -40,11 +40,11 @@ class TRunFixture {
     return *FDataModule;
   }
   // The catalogue, created (not bound) on first use.
-  front::TPayMod& PayMod() {
-    if (!FPayMod) FPayMod = std::make_unique<front::TPayMod>(DataModule());
+  catalogue::TPayMod& PayMod() {
+    if (!FPayMod) FPayMod = std::make_unique<catalogue::TPayMod>(DataModule());
     return *FPayMod;
   }
-  front::TPayMod& BoundPayMod() {
+  catalogue::TPayMod& BoundPayMod() {
     PayMod().BindRunParameters(Params);
     return *FPayMod;
   }
@@ -57,7 +57,7 @@ class TRunFixture {
 
  private:
   std::unique_ptr<host::TDataModule1> FDataModule;
-  std::unique_ptr<front::TPayMod> FPayMod;
+  std::unique_ptr<catalogue::TPayMod> FPayMod;
 };
 
 }  // namespace payrun::test

@@ -9,7 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 
-using namespace payrun::front;
+using namespace payrun::catalogue;
 using payrun::platform::db::TDataSet;
 using payrun::platform::db::TQuery;
 using payrun::platform::db::TTable;

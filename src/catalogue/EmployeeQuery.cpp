@@ -1,10 +1,10 @@
-#include "payrun/EmployeeQuery.h"
+#include "catalogue/EmployeeQuery.h"
 
 #include <initializer_list>
 
 #include "platform/db/Field.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 namespace db = platform::db;
 namespace rtl = platform::rtl;
@@ -197,4 +197,4 @@ bool TEmployeeFilter::Accept(db::TDataSet& employee) {
   return accept;
 }
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

@@ -1,14 +1,14 @@
-#include "payrun/PayMod.h"
+#include "catalogue/PayMod.h"
 
 #include <initializer_list>
 
 #include "host/DataModule.h"
 #include "host/LibraryValues.h"
 #include "host/Utilities.h"
-#include "payrun/FormMsg.h"
+#include "catalogue/FormMsg.h"
 #include "platform/rtl/Exceptions.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 namespace db = platform::db;
 namespace rtl = platform::rtl;
@@ -435,10 +435,10 @@ void TPayMod::CloseAll() {
 }
 
 void TPayMod::BuildEmployeeQuery() {
-  front::BuildEmployeeQuery(qryEmp, host::LibraryValues().CustomIds[6], FParams.UserId);
+  catalogue::BuildEmployeeQuery(qryEmp, host::LibraryValues().CustomIds[6], FParams.UserId);
   FEmployeeFilter.Reset();
 }
 
 bool TPayMod::qryEmpFilterRecord(db::TDataSet& dataSet) { return FEmployeeFilter.Accept(dataSet); }
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

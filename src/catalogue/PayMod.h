@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/RunParameters.h"
-#include "payrun/EmployeeQuery.h"
+#include "catalogue/EmployeeQuery.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -12,7 +12,7 @@ namespace payrun::host {
 class TDataModule1;
 }
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 // The engine dataset catalogue of one pay run: every table and query that
 // the driver and the engine work on, all on the run context's company
@@ -131,4 +131,4 @@ class TPayMod {
   bool FNonRecur = false;
 };
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "host/CallStatus.h"
-#include "host/PayFormCall.h"
+#include "host/entry/PayFormCall.h"
 #include "host/RunParameters.h"
 #include "host/SettingsFile.h"
-#include "host/UiSelection.h"
+#include "host/entry/UiSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Toolkit.h"
 

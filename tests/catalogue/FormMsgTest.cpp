@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "payrun/FormInit.h"
-#include "payrun/FormMsg.h"
+#include "catalogue/FormInit.h"
+#include "catalogue/FormMsg.h"
 #include "platform/ui/ConsoleToolkit.h"
 #include "platform/ui/TestingToolkit.h"
 #include "platform/ui/ToolkitScope.h"
 
-using namespace payrun::front;
+using namespace payrun::catalogue;
 using namespace payrun::platform::ui;
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 // The custom id that takes the hire, termination and last payment dates
 // from the user's EMPSERV row instead of the employee record.
@@ -58,4 +58,4 @@ class TEmployeeFilter {
   std::map<std::pair<std::string, std::string>, TPeriodDates> FPeriods;
 };
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "RunFixture.h"
-#include "payrun/EmployeeQuery.h"
+#include "catalogue/EmployeeQuery.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
-using namespace payrun::front;
+using namespace payrun::catalogue;
 using payrun::platform::rtl::EDatabaseError;
 using payrun::platform::rtl::EncodeDate;
 using payrun::platform::rtl::Variant;

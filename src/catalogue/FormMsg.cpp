@@ -1,11 +1,11 @@
-#include "payrun/FormMsg.h"
+#include "catalogue/FormMsg.h"
 
 #include <memory>
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Toolkit.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 namespace ui = platform::ui;
 
@@ -98,4 +98,4 @@ void FreeProgressWindow() { Window().reset(); }
 
 TFormMsg* ProgressWindow() { return Window().get(); }
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

@@ -5,7 +5,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/ProgressBar.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 // The run log window: one line per decision of a pay run in a read-only
 // memo, and a "Close" button that closes the window. Shown without waiting
@@ -23,4 +23,4 @@ class TFormInit : public platform::ui::TForm {
   void BitBtnCloseClick();
 };
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

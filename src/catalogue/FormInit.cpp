@@ -1,6 +1,6 @@
-#include "payrun/FormInit.h"
+#include "catalogue/FormInit.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 namespace ui = platform::ui;
 
@@ -16,4 +16,4 @@ TFormInit::TFormInit() : TForm("FormInit") {
 
 void TFormInit::BitBtnCloseClick() { Close(); }
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue

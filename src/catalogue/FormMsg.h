@@ -6,7 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressBar.h"
 
-namespace payrun::front {
+namespace payrun::catalogue {
 
 // The progress window: a bar and a line of text, shown without waiting
 // while a long step runs. One window serves a whole call of the library
@@ -63,4 +63,4 @@ void FreeProgressWindow();
 // The window; null before the first ShowProgress of the call.
 TFormMsg* ProgressWindow();
 
-}  // namespace payrun::front
+}  // namespace payrun::catalogue
