@@ -189,6 +189,7 @@ void PrepareEmployee(TTrxEng& e) {
   e.FIsMonthly = !e.FIsDaily && !e.FIsHourly;
   e.FIsSemiMonthly = emp.IS_SEMI_MTH().AsString() == "T";
   e.FPayGroup = emp.PAY_GROUP().AsString();
+  if (emp.HIRED_DATE().AsDateTime() == 0) e.LogError(e.EmployeeMessage("Hire date is undefined."));
 
   // 1. The employee's salary changes and working calendar.
   cat.tblEmpPros.SetRange({Variant(e.FEmpNo)}, {Variant(e.FEmpNo)});
@@ -338,6 +339,7 @@ void CalculateEmployee(TTrxEng& e) {
       h.BASIC().SetAsCurrency(s.ComputeBasic(e));
       h.PAYDAY().SetAsFloat(e.FPayDays);
     }
+    cat.tblEmpHtrx.Post();
   }
   e.FHasFormulaLines = s.HasFormulaLines(e);
   StartPass(e);
