@@ -19,6 +19,19 @@ std::string EisCategory(std::string_view eisClass) {
   return EisTakesPart(eisClass) ? "EIS" + platform::rtl::Trim(eisClass) : "NONE";
 }
 
+TEisType EisContributionType(const std::vector<TAgeBandRow>& rows, Currency age) {
+  TEisType out;
+  if (rows.empty()) {
+    out.TableMissing = true;
+    return out;
+  }
+  if (std::optional<std::size_t> i = FindAgeBand(rows, age)) {
+    std::string type = platform::rtl::Trim(rows[*i].Wage1_3);
+    if (!type.empty()) out.Type = type;
+  }
+  return out;
+}
+
 std::optional<TBandRow> ChooseEisBand(const std::vector<TBandRow>& rows, std::string_view period, Currency wage) {
   std::optional<std::size_t> i;
   if (period <= "202208" && wage >= Money(400000))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "statutory/BandSearch.h"
+#include "statutory/EpfRules.h"
 
 namespace payrun::statutory {
 
@@ -16,6 +17,17 @@ namespace payrun::statutory {
 bool EisTakesPart(std::string_view eisClass);
 // "EIS1".."EIS3", anything else "NONE".
 std::string EisCategory(std::string_view eisClass);
+
+// The contribution type of the employee: the WAGE1_3 of the first CPF row of
+// the EIS category (rows of the year in key order) whose age band holds the
+// age. No fitting row or an empty WAGE1_3: no EIS, no message. A year without
+// any row for the category is TableMissing: the caller reports
+// EisTableMissingMessage, as SOCSO does, and charges nothing.
+struct TEisType {
+  std::optional<std::string> Type;
+  bool TableMissing = false;
+};
+TEisType EisContributionType(const std::vector<TAgeBandRow>& rows, Currency age);
 
 // Up to 202208 from RM4,000 the 3900.01 row; up to 202409 from RM5,000 the
 // 4900.01 row; otherwise the band search.

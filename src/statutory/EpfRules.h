@@ -42,12 +42,14 @@ Currency AgeInPeriod(int periodYear, int periodMonth, int birthYear, int birthMo
 // rules below, since it would silently pick the over-60 rows.
 std::optional<Currency> AgeInPeriod(std::string_view period, TDateTime dob);
 
-// One row of the CPF table for a year and category, in key order: the age band
-// and the age type. The rates of the chosen row are read by the caller.
+// One row of the CPF table for a year and category, in key order: the age band,
+// the age type and, in the SOCSO and EIS categories, the contribution type.
+// The rates of a chosen EPF row are read by the caller.
 struct TAgeBandRow {
   Currency AgeFrom;
   Currency AgeTo;        // 0: no upper limit
-  std::string AgeType;  // CPF_AGE_TYPE as stored
+  std::string AgeType;   // CPF_AGE_TYPE as stored
+  std::string Wage1_3;   // WAGE1_3: SOCSO or EIS contribution type of the band
 };
 
 // CPF_AGE_TYPE read as a number is 1. Text that is not a number is "not 1".

@@ -38,6 +38,18 @@ std::string SocsoCategory(std::string_view socsoClass) {
   return SocsoTakesPart(socsoClass) ? "SOCSO" + platform::rtl::Trim(socsoClass) : "NONE";
 }
 
+TSocsoType SocsoContributionType(const std::vector<TAgeBandRow>& rows, int year, Currency age,
+                                 std::string_view socsoClass) {
+  TSocsoType out{platform::rtl::Trim(socsoClass), false};
+  if (year < 2016) return out;
+  if (rows.empty()) {
+    out.TableMissing = true;
+    return out;
+  }
+  if (std::optional<std::size_t> i = FindAgeBand(rows, age)) out.Type = platform::rtl::Trim(rows[*i].Wage1_3);
+  return out;
+}
+
 std::optional<TBandRow> ChooseSocsoBand(const std::vector<TBandRow>& rows, std::string_view period, Currency wage) {
   if (period <= "200505" && wage >= Money(200000)) return RowFrom(rows, Money(190001));
   if (period <= "201605" && wage >= Money(300000)) return RowFrom(rows, Money(290001));

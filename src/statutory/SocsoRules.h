@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "statutory/BandSearch.h"
+#include "statutory/EpfRules.h"
 
 namespace payrun::statutory {
 
@@ -21,6 +22,18 @@ using platform::rtl::TDateTime;
 bool SocsoTakesPart(std::string_view socsoClass);
 // "SOCSO1".."SOCSO4", anything else "NONE": the CPF_CAT of the SOCSO age bands.
 std::string SocsoCategory(std::string_view socsoClass);
+
+// The contribution type of the employee: before 2016 SOCSO_CLASS; from 2016
+// the WAGE1_3 of the first CPF row of the SOCSO category (rows of the year in
+// key order) whose age band holds the age, else SOCSO_CLASS. A year without any
+// row for the category is TableMissing: the caller reports
+// SocsoTableMissingMessage and charges nothing.
+struct TSocsoType {
+  std::string Type;
+  bool TableMissing = false;
+};
+TSocsoType SocsoContributionType(const std::vector<TAgeBandRow>& rows, int year, Currency age,
+                                 std::string_view socsoClass);
 
 // The row for the period ("YYYYMM") and the period's SOCSO wage: up to 200505
 // from RM2,000 the 1900.01 row; up to 201605 from RM3,000 the 2900.01 row; up

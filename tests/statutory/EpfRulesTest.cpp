@@ -364,9 +364,9 @@ TEST(EpfCategory, AgeInPeriod) {
 
 TEST(EpfCategory, FindEpfRow) {
   const std::vector<TAgeBandRow> rows{
-      {M(0), M(60), "2"},
-      {M(60), M(75), "1"},
-      {M(75), M(0), "3"},
+      {M(0), M(60), "2", ""},
+      {M(60), M(75), "1", ""},
+      {M(75), M(0), "3", ""},
   };
   struct TCase {
     int Year;

@@ -177,3 +177,35 @@ TEST(SocsoProration, ByEffectiveDate) {
 
 }  // namespace
 }  // namespace payrun::statutory
+
+namespace payrun::statutory {
+namespace {
+
+TEST(SocsoEisCategory, ContributionTypeByAge) {
+  const std::vector<TAgeBandRow> socsoRows{{M(0), M(60), "1", "1"}, {M(60), M(0), "2", "2"}};
+  struct TCase {
+    int Year;
+    double Age;
+    const char* Class;
+    const char* Type;
+  };
+  const std::vector<TCase> cases{{2025, 30, "1", "1"}, {2025, 60.00, "1", "1"}, {2025, 60.08, "1", "2"},
+                                 {2015, 70, "1", "1"}, {2025, 0, "3", "3"}};
+  for (const TCase& c : cases) {
+    TSocsoType t = SocsoContributionType(socsoRows, c.Year, M(c.Age), c.Class);
+    EXPECT_EQ(t.Type, c.Type) << c.Year << " " << c.Age;
+    EXPECT_FALSE(t.TableMissing);
+  }
+  EXPECT_TRUE(SocsoContributionType({}, 2025, M(30), "1").TableMissing);
+  EXPECT_FALSE(SocsoContributionType({}, 2015, M(30), "1").TableMissing);
+
+  const std::vector<TAgeBandRow> eisRows{{M(18), M(60), "1", "1"}, {M(60), M(0), "2", ""}};
+  EXPECT_EQ(EisContributionType(eisRows, M(30)).Type, std::optional<std::string>("1"));
+  EXPECT_FALSE(EisContributionType(eisRows, M(61)).Type.has_value());  // empty WAGE1_3: no EIS
+  EXPECT_FALSE(EisContributionType(eisRows, M(17)).Type.has_value());   // no band: no EIS
+  EXPECT_FALSE(EisContributionType(eisRows, M(17)).TableMissing);
+  EXPECT_TRUE(EisContributionType({}, M(30)).TableMissing);
+}
+
+}  // namespace
+}  // namespace payrun::statutory
