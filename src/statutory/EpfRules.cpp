@@ -85,7 +85,7 @@ Currency AgeInPeriod(int periodYear, int periodMonth, int birthYear, int birthMo
 }
 
 std::optional<Currency> AgeInPeriod(std::string_view period, TDateTime dob) {
-  if (dob <= platform::rtl::NoDate) return std::nullopt;
+  if (dob == platform::rtl::NoDate) return std::nullopt;
   platform::rtl::DateParts birth = platform::rtl::DecodeDate(dob);
   return AgeInPeriod(host::PeriodYear(period), host::PeriodMonth(period), birth.Year, birth.Month);
 }

@@ -76,7 +76,7 @@ std::string SocsoTableMissingMessage(std::string_view employee, int year) {
 TProration ProrateSocsoWage(Currency wage, TDateTime effective, TDateTime hired, std::string_view period,
                             const TWorkCodeOf& workCodeOf) {
   TProration out{wage, false};
-  if (effective <= platform::rtl::NoDate || DayNumber(effective) == DayNumber(hired)) return out;
+  if (effective == platform::rtl::NoDate || DayNumber(effective) == DayNumber(hired)) return out;
   if (effective >= host::PeriodStart(period) && effective <= host::PeriodEnd(period)) {
     platform::rtl::DateParts d = platform::rtl::DecodeDate(effective);
     const int days = platform::rtl::DaysInMonth(d.Year, d.Month);
