@@ -30,8 +30,10 @@ struct THrdInput {
 Currency HrdLevy(const THrdInput& in);
 
 // In the mid-month cycle of an employee who stays past the mid-month date, the
-// levy belongs on the end-month header of the period: the mid-month header
-// keeps FWL and SDF at zero.
+// levy is also written to the SDF of the period's end-month header (when that
+// header exists and is not being edited). The mid-month header's SDF still
+// carries the cycle's levy, written from it by the totals step, so that the
+// month's headers add up once the end-month cycle settles against it.
 bool HrdLevyGoesToEndMonth(char cycle, char periodStatus);
 
 }  // namespace payrun::statutory
