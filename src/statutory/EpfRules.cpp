@@ -127,6 +127,10 @@ bool MidMonthDeducts(std::string_view employeeSwitch, std::string_view companySw
   return false;
 }
 
+bool ContributesInCycle(char cycle, char periodStatus, bool midMonthDeducts) {
+  return cycle != 'M' || periodStatus == 'M' || midMonthDeducts;
+}
+
 std::string EpfTableMissingMessage(std::string_view employee, int year) {
   return "Employee# " + std::string(employee) + " - Unable to locate EPF table " + std::to_string(year);
 }

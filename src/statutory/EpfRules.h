@@ -69,6 +69,11 @@ std::optional<std::size_t> FindEpfRow(const std::vector<TAgeBandRow>& rows, int 
 // company's switch, where "T" deducts; any other value does not) for EPF, SOCSO
 // and EIS alike.
 bool MidMonthDeducts(std::string_view employeeSwitch, std::string_view companySwitch);
+// Whether EPF, SOCSO or EIS is computed in the cycle: always outside the
+// mid-month cycle "M"; in it when the switch deducts or the employee's period
+// status is "M" (employment ends by the mid-month date). When it is not, the
+// step still gathers the earlier-cycle totals and leaves its results zero.
+bool ContributesInCycle(char cycle, char periodStatus, bool midMonthDeducts);
 
 // The run's error lines of these steps.
 std::string EpfTableMissingMessage(std::string_view employee, int year);

@@ -398,6 +398,11 @@ TEST(EpfCategory, MidMonthSwitch) {
   const std::vector<TCase> cases{{"T", "F", true},  {"F", "T", false}, {"N", "T", false}, {"", "T", true},
                                  {"D", "T", true},  {"", "F", false},  {"D", "", false}};
   for (const TCase& c : cases) EXPECT_EQ(MidMonthDeducts(c.Employee, c.Company), c.Deducts) << c.Employee << c.Company;
+  EXPECT_TRUE(ContributesInCycle('E', 'A', false));
+  EXPECT_TRUE(ContributesInCycle('B', 'A', false));
+  EXPECT_FALSE(ContributesInCycle('M', 'A', false));
+  EXPECT_TRUE(ContributesInCycle('M', 'A', true));
+  EXPECT_TRUE(ContributesInCycle('M', 'M', false));  // leaves by the mid-month date
 }
 
 }  // namespace
