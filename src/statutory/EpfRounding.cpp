@@ -72,28 +72,16 @@ TExactAmount TExactAmount::operator+(TExactAmount other) const {
   return a;
 }
 
-Currency TExactAmount::CeilRinggit() const {
-  return FromUnits(CeilDiv(FUnits, PerRinggit), PerRinggit);
-}
+Currency TExactAmount::CeilRinggit() const { return FromUnits(CeilDiv(FUnits, PerRinggit), PerRinggit); }
 
-Currency TExactAmount::CutRinggit() const {
-  return FromUnits(FUnits / PerRinggit, PerRinggit);
-}
+Currency TExactAmount::CutRinggit() const { return FromUnits(FUnits / PerRinggit, PerRinggit); }
 
-Currency TExactAmount::RoundCents() const {
-  return FromUnits(RoundDiv(FUnits, PerCent), PerCent);
-}
+Currency TExactAmount::RoundCents() const { return FromUnits(RoundDiv(FUnits, PerCent), PerCent); }
 
-Currency CeilRinggit(Currency x) {
-  return Currency::FromInt(CeilDiv(x.Raw(), Currency::Scale));
-}
+Currency CeilRinggit(Currency x) { return Currency::FromInt(CeilDiv(x.Raw(), Currency::Scale)); }
 
-Currency RoundCents(Currency x) {
-  return TExactAmount::Of(x).RoundCents();
-}
+Currency RoundCents(Currency x) { return TExactAmount::Of(x).RoundCents(); }
 
-Currency PercentCents(Currency base, RateBp rate) {
-  return TExactAmount::PercentOf(base, rate).RoundCents();
-}
+Currency PercentCents(Currency base, RateBp rate) { return TExactAmount::PercentOf(base, rate).RoundCents(); }
 
 }  // namespace payrun::statutory

@@ -26,9 +26,7 @@ Currency UpToMultiple(Currency wage, std::int64_t stepRinggit) {
 
 Currency Clamp0(Currency x) { return x < Currency() ? Currency() : x; }
 
-bool IsMethod(std::string_view method, std::string_view name) {
-  return platform::rtl::Trim(method) == name;
-}
+bool IsMethod(std::string_view method, std::string_view name) { return platform::rtl::Trim(method) == name; }
 
 struct TClassRow {
   const char* Code;
@@ -108,8 +106,7 @@ std::optional<std::size_t> FindAgeBand(const std::vector<TAgeBandRow>& rows, Cur
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindEpfRow(const std::vector<TAgeBandRow>& rows, int year, Currency age,
-                                      bool ageTypeOne) {
+std::optional<std::size_t> FindEpfRow(const std::vector<TAgeBandRow>& rows, int year, Currency age, bool ageTypeOne) {
   if (rows.empty()) return std::nullopt;
   if (year < 2012) return 0;
   if (ageTypeOne) {
@@ -273,10 +270,10 @@ TEpfResult CalcEpfShares(const TEpfInput& in) {
   if (!opt.Combined) {
     out.Employee = -EpfShare(employeeExact, opt.NoRound, w, rates.Employee) - in.Earlier.EmployeeCpf;
     out.Employer = EpfShare(employerExact, opt.NoRound, w, rates.Employer) - in.Earlier.EmployerCpf;
-    out.EmployeeVoluntary = -VoluntaryAmount(in.EmployeeVoluntary, opt.RoundMethod, opt.NoRound, custom4, v) -
-                            in.Earlier.EmployeeCpfVol;
-    out.EmployerVoluntary = VoluntaryAmount(in.EmployerVoluntary, opt.RoundMethod, opt.NoRound, custom4, v) -
-                            in.Earlier.EmployerCpfVol;
+    out.EmployeeVoluntary =
+        -VoluntaryAmount(in.EmployeeVoluntary, opt.RoundMethod, opt.NoRound, custom4, v) - in.Earlier.EmployeeCpfVol;
+    out.EmployerVoluntary =
+        VoluntaryAmount(in.EmployerVoluntary, opt.RoundMethod, opt.NoRound, custom4, v) - in.Earlier.EmployerCpfVol;
   } else {
     auto party = [&](bool exact, RateBp rate, const TVoluntary& vol) {
       if (vol.IsZero()) return EpfShare(exact, opt.NoRound, w, rate);

@@ -47,9 +47,9 @@ std::optional<Currency> AgeInPeriod(std::string_view period, TDateTime dob);
 // The rates of a chosen EPF row are read by the caller.
 struct TAgeBandRow {
   Currency AgeFrom;
-  Currency AgeTo;        // 0: no upper limit
-  std::string AgeType;   // CPF_AGE_TYPE as stored
-  std::string Wage1_3;   // WAGE1_3: SOCSO or EIS contribution type of the band
+  Currency AgeTo;       // 0: no upper limit
+  std::string AgeType;  // CPF_AGE_TYPE as stored
+  std::string Wage1_3;  // WAGE1_3: SOCSO or EIS contribution type of the band
 };
 
 // CPF_AGE_TYPE read as a number is 1. Text that is not a number is "not 1".
@@ -62,8 +62,7 @@ std::optional<std::size_t> FindAgeBand(const std::vector<TAgeBandRow>& rows, Cur
 // from 2012 the first row of age type 1 when EPFCHECK is "T", else the first
 // whose age band holds the age. Empty: no row; the step reports
 // EpfTableMissingMessage and charges nothing.
-std::optional<std::size_t> FindEpfRow(const std::vector<TAgeBandRow>& rows, int year, Currency age,
-                                      bool ageTypeOne);
+std::optional<std::size_t> FindEpfRow(const std::vector<TAgeBandRow>& rows, int year, Currency age, bool ageTypeOne);
 
 // The employee's mid-month switch ("T" deducts; empty or "D" follows the
 // company's switch, where "T" deducts; any other value does not) for EPF, SOCSO
@@ -120,7 +119,7 @@ Currency CombinedShare(std::string_view method, bool noRound, bool custom4, bool
 
 // The rates of one CPF row (rates in hundredths of a percent).
 struct TEpfRateRow {
-  Currency SalaryTo1;       // SALARY_TO1
+  Currency SalaryTo1;        // SALARY_TO1
   RateBp EmployerRate1 = 0;  // EMP_R%1: above SALARY_TO1 (all wages before 2012)
   RateBp EmployeeRate1 = 0;  // EMP_E%1
   RateBp EmployerRate2 = 0;  // EMP_R%2: up to SALARY_TO1
@@ -130,7 +129,7 @@ struct TEpfRateRow {
 struct TEpfRates {
   RateBp Employer = 0;
   RateBp Employee = 0;
-  Currency OrdinaryWage;  // period EPF wage less the period's bonus, not below 0
+  Currency OrdinaryWage;           // period EPF wage less the period's bonus, not below 0
   bool EmployerOverLimit = false;  // the bonus takes the wage above SALARY_TO1
 };
 

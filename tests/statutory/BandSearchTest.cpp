@@ -16,7 +16,9 @@ namespace {
 
 using testing::M;
 
-std::string DataFile(const std::string& name) { return std::string(PAYRUN_SOURCE_DIR) + "/tests/statutory/data/" + name; }
+std::string DataFile(const std::string& name) {
+  return std::string(PAYRUN_SOURCE_DIR) + "/tests/statutory/data/" + name;
+}
 
 // A row as published, read here with nothing but a split on commas (the
 // amounts come before the quoted provenance).
@@ -59,8 +61,10 @@ TEST(BandSearch, WalksEveryRowOfTheOfficialTables) {
     bool Socso;
     std::size_t Rows;
   };
-  const std::vector<TTable> tables{
-      {"socso_2022.csv", true, 55}, {"socso_2024.csv", true, 65}, {"eis_2022.csv", false, 55}, {"eis_2024.csv", false, 65}};
+  const std::vector<TTable> tables{{"socso_2022.csv", true, 55},
+                                   {"socso_2024.csv", true, 65},
+                                   {"eis_2022.csv", false, 55},
+                                   {"eis_2024.csv", false, 65}};
   const Currency sen = M(0.01);
   const Currency halfSen = M(0.005);
   for (const TTable& t : tables) {
@@ -130,8 +134,7 @@ TEST(BandSearch, EdgesOfTheBands) {
       {"zero wage", false, 0, std::nullopt},
       {"negative wage", false, -5, std::nullopt},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(FindBand(c.OpenTop ? open : SmallTable(), M(c.Wage)), c.Row) << c.Name;
+  for (const TCase& c : cases) EXPECT_EQ(FindBand(c.OpenTop ? open : SmallTable(), M(c.Wage)), c.Row) << c.Name;
 }
 
 TEST(BandSearch, AWageNoRowHoldsIsNotFound) {
@@ -143,7 +146,8 @@ TEST(BandSearch, AWageNoRowHoldsIsNotFound) {
   EXPECT_TRUE(charge.BandMissing);
   EXPECT_EQ(charge.Employer, Currency());  // nothing charged and nothing given back
   EXPECT_EQ(charge.Employee, Currency());
-  EXPECT_EQ(BandMissingMessage("E0001", "SOCSO", M(10.5)), "Employee# E0001 - Unable to locate SOCSO band for wage 10.5");
+  EXPECT_EQ(BandMissingMessage("E0001", "SOCSO", M(10.5)),
+            "Employee# E0001 - Unable to locate SOCSO band for wage 10.5");
 }
 
 TEST(BandSearch, AmountsByContributionType) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "EpfTestSupport.h"
 #include "platform/rtl/DateTime.h"
 #include "statutory/EpfRules.h"
-#include "EpfTestSupport.h"
 
 namespace payrun::statutory {
 namespace {
@@ -49,59 +49,268 @@ std::vector<TEpfCase> EpfCases() {
   const TVoluntary noVol;
   return {
       {"ten ringgit is below the threshold", PartARow(), "CLASS1", M(10), {}, {}, none, false, noVol, M(0), M(0), M(0)},
-      {"one sen above ten pays on the RM20 band", PartARow(), "CLASS1", M(10.01), {}, {}, none, false, noVol, M(3),
-       M(-3), M(0)},
+      {"one sen above ten pays on the RM20 band",
+       PartARow(),
+       "CLASS1",
+       M(10.01),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(3),
+       M(-3),
+       M(0)},
       {"RM20 band edge, on it", PartARow(), "CLASS1", M(1000), {}, {}, none, false, noVol, M(130), M(-110), M(0)},
-      {"RM20 band edge, one sen above", PartARow(), "CLASS1", M(1000.01), {}, {}, none, false, noVol, M(133),
-       M(-113), M(0)},
+      {"RM20 band edge, one sen above",
+       PartARow(),
+       "CLASS1",
+       M(1000.01),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(133),
+       M(-113),
+       M(0)},
       {"RM5,000 keeps 13 %", PartARow(), "CLASS1", M(5000), {}, {}, none, false, noVol, M(650), M(-550), M(0)},
-      {"one sen above RM5,000: band 5,100 at 12 %", PartARow(), "CLASS1", M(5000.01), {}, {}, none, false, noVol,
-       M(612), M(-561), M(0)},
+      {"one sen above RM5,000: band 5,100 at 12 %",
+       PartARow(),
+       "CLASS1",
+       M(5000.01),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(612),
+       M(-561),
+       M(0)},
       {"RM100 band edge, on it", PartARow(), "CLASS1", M(5100), {}, {}, none, false, noVol, M(612), M(-561), M(0)},
-      {"RM100 band edge, one sen above", PartARow(), "CLASS1", M(5100.01), {}, {}, none, false, noVol, M(624),
-       M(-572), M(0)},
-      {"above RM20,000 with EPF_NO_ROUND: exact wage", PartARow(), "CLASS1", M(25000.50), {}, {}, none, true, noVol,
-       M(3001), M(-2751), M(0)},
-      {"above RM20,000 without EPF_NO_ROUND: band 25,100", PartARow(), "CLASS1", M(25000.50), {}, {}, none, false,
-       noVol, M(3012), M(-2761), M(0)},
-      {"over 60: employer 4 %, no employee share", Over60Row(), "CLASS1", M(3000), {}, {}, none, false, noVol,
-       M(120), M(0), M(0)},
-      {"bonus over RM5,000 keeps the ordinary wage's 13 %", PartARow(), "CLASS1", M(6000), M(2000), {}, none, false,
-       noVol, M(780), M(-660), M(0)},
-      {"bonus cycle after the end-month cycle", PartARow(), "CLASS1", M(2000), M(2000), {}, Earlier(4000, -440, 520),
-       false, noVol, M(260), M(-220), M(0)},
-      {"ordinary wage above RM5,000 with a bonus takes 12 %", PartARow(), "CLASS1", M(7000), M(1000), {}, none, false,
-       noVol, M(840), M(-770), M(0)},
-      {"earlier bonus counts against the ordinary wage", PartARow(), "CLASS1", M(1000), {}, M(1500),
-       Earlier(5500, -605, 660), false, noVol, M(845 - 660), M(-715 + 605), M(0)},
+      {"RM100 band edge, one sen above",
+       PartARow(),
+       "CLASS1",
+       M(5100.01),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(624),
+       M(-572),
+       M(0)},
+      {"above RM20,000 with EPF_NO_ROUND: exact wage",
+       PartARow(),
+       "CLASS1",
+       M(25000.50),
+       {},
+       {},
+       none,
+       true,
+       noVol,
+       M(3001),
+       M(-2751),
+       M(0)},
+      {"above RM20,000 without EPF_NO_ROUND: band 25,100",
+       PartARow(),
+       "CLASS1",
+       M(25000.50),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(3012),
+       M(-2761),
+       M(0)},
+      {"over 60: employer 4 %, no employee share",
+       Over60Row(),
+       "CLASS1",
+       M(3000),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(120),
+       M(0),
+       M(0)},
+      {"bonus over RM5,000 keeps the ordinary wage's 13 %",
+       PartARow(),
+       "CLASS1",
+       M(6000),
+       M(2000),
+       {},
+       none,
+       false,
+       noVol,
+       M(780),
+       M(-660),
+       M(0)},
+      {"bonus cycle after the end-month cycle",
+       PartARow(),
+       "CLASS1",
+       M(2000),
+       M(2000),
+       {},
+       Earlier(4000, -440, 520),
+       false,
+       noVol,
+       M(260),
+       M(-220),
+       M(0)},
+      {"ordinary wage above RM5,000 with a bonus takes 12 %",
+       PartARow(),
+       "CLASS1",
+       M(7000),
+       M(1000),
+       {},
+       none,
+       false,
+       noVol,
+       M(840),
+       M(-770),
+       M(0)},
+      {"earlier bonus counts against the ordinary wage",
+       PartARow(),
+       "CLASS1",
+       M(1000),
+       {},
+       M(1500),
+       Earlier(5500, -605, 660),
+       false,
+       noVol,
+       M(845 - 660),
+       M(-715 + 605),
+       M(0)},
       {"mid-month cycle", PartARow(), "CLASS1", M(1500), {}, {}, none, false, noVol, M(195), M(-165), M(0)},
-      {"end-month cycle settles the mid-month one", PartARow(), "CLASS1", M(1500), {}, {}, Earlier(1500, -165, 195),
-       false, noVol, M(195), M(-165), M(0)},
-      {"end-month after a mid-month cycle without EPF", PartARow(), "CLASS1", M(1500), {}, {}, Earlier(1500, 0, 0),
-       false, noVol, M(390), M(-330), M(0)},
-      {"a cut in the period wage gives back", PartARow(), "CLASS1", M(-500), {}, {}, Earlier(1000, -110, 130), false,
-       noVol, M(65 - 130), M(-55 + 110), M(0)},
-      {"negative period wage counts as zero", PartARow(), "CLASS1", M(-1500), {}, {}, Earlier(1000, -110, 130), false,
-       noVol, M(-130), M(110), M(0)},
-      {"CLASS3: employee 5.5 %, flat employer RM5", PartARow(), "CLASS3", M(1000), {}, {}, none, false, noVol, M(5),
-       M(-55), M(0)},
-      {"CLASS3 after an earlier cycle paid the flat amount", PartARow(), "CLASS3", M(1000), {}, {},
-       Earlier(1000, -55, 5), false, noVol, M(0), M(-55), M(0)},
+      {"end-month cycle settles the mid-month one",
+       PartARow(),
+       "CLASS1",
+       M(1500),
+       {},
+       {},
+       Earlier(1500, -165, 195),
+       false,
+       noVol,
+       M(195),
+       M(-165),
+       M(0)},
+      {"end-month after a mid-month cycle without EPF",
+       PartARow(),
+       "CLASS1",
+       M(1500),
+       {},
+       {},
+       Earlier(1500, 0, 0),
+       false,
+       noVol,
+       M(390),
+       M(-330),
+       M(0)},
+      {"a cut in the period wage gives back",
+       PartARow(),
+       "CLASS1",
+       M(-500),
+       {},
+       {},
+       Earlier(1000, -110, 130),
+       false,
+       noVol,
+       M(65 - 130),
+       M(-55 + 110),
+       M(0)},
+      {"negative period wage counts as zero",
+       PartARow(),
+       "CLASS1",
+       M(-1500),
+       {},
+       {},
+       Earlier(1000, -110, 130),
+       false,
+       noVol,
+       M(-130),
+       M(110),
+       M(0)},
+      {"CLASS3: employee 5.5 %, flat employer RM5",
+       PartARow(),
+       "CLASS3",
+       M(1000),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(5),
+       M(-55),
+       M(0)},
+      {"CLASS3 after an earlier cycle paid the flat amount",
+       PartARow(),
+       "CLASS3",
+       M(1000),
+       {},
+       {},
+       Earlier(1000, -55, 5),
+       false,
+       noVol,
+       M(0),
+       M(-55),
+       M(0)},
       {"CLASS14: 7 % of RM100 is RM7", PartARow(), "CLASS14", M(100), {}, {}, none, false, noVol, M(5), M(-7), M(0)},
-      {"CLASS2: 12 % and 11 % from 2012", PartARow(), "CLASS2", M(1000), {}, {}, none, false, noVol, M(120), M(-110),
+      {"CLASS2: 12 % and 11 % from 2012",
+       PartARow(),
+       "CLASS2",
+       M(1000),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(120),
+       M(-110),
        M(0)},
       {"CLASS12: 4 % and 5.5 %", PartARow(), "CLASS12", M(1010), {}, {}, none, false, noVol, M(41), M(-57), M(0)},
-      {"CUSTOM4 computes on the exact wage", PartARow(), "CUSTOM4", M(1010), {}, {}, none, false, noVol, M(132),
-       M(-112), M(0)},
-      {"fixed employee voluntary RM50", PartARow(), "CLASS1", M(1000), {}, {}, none, false, FixedAmount(50), M(130),
-       M(-110), M(-50)},
-      {"fixed voluntary settles against earlier cycles", PartARow(), "CLASS1", M(1000), {}, {},
+      {"CUSTOM4 computes on the exact wage",
+       PartARow(),
+       "CUSTOM4",
+       M(1010),
+       {},
+       {},
+       none,
+       false,
+       noVol,
+       M(132),
+       M(-112),
+       M(0)},
+      {"fixed employee voluntary RM50",
+       PartARow(),
+       "CLASS1",
+       M(1000),
+       {},
+       {},
+       none,
+       false,
+       FixedAmount(50),
+       M(130),
+       M(-110),
+       M(-50)},
+      {"fixed voluntary settles against earlier cycles",
+       PartARow(),
+       "CLASS1",
+       M(1000),
+       {},
+       {},
        [] {
          TEpfEarlier e = Earlier(1000, -110, 130);
          e.EmployeeCpfVol = M(-50);
          return e;
        }(),
-       false, FixedAmount(50), M(130), M(-110), M(0)},
+       false,
+       FixedAmount(50),
+       M(130),
+       M(-110),
+       M(0)},
   };
 }
 
@@ -222,8 +431,8 @@ TEST(EpfPrimitives, WageBand) {
     double Band;
   };
   const std::vector<TCase> cases{
-      {0.01, false, 20},     {20, false, 20},          {20.01, false, 40},       {4999.99, false, 5000},
-      {5000, false, 5000},   {5000.01, false, 5100},   {5100, false, 5100},      {20000, true, 20000},
+      {0.01, false, 20},       {20, false, 20},          {20.01, false, 40},      {4999.99, false, 5000},
+      {5000, false, 5000},     {5000.01, false, 5100},   {5100, false, 5100},     {20000, true, 20000},
       {20000.01, true, 20001}, {20000.01, false, 20100}, {25000.50, true, 25001}, {25000.50, false, 25100},
   };
   for (const TCase& c : cases) EXPECT_EQ(EpfWageBand(c.NoRound, M(c.Wage)), M(c.Band)) << c.Wage << " " << c.NoRound;
@@ -261,9 +470,9 @@ TEST(EpfPrimitives, VoluntaryShareByMethod) {
     double Share;
   };
   const std::vector<TCase> cases{
-      {"RTH", false, false, 1010, 1100, 112},     {"RTL", false, false, 1010, 1100, 111},
-      {"RT", false, false, 1010, 1100, 113},      {"RT", false, true, 1010, 1100, 112},
-      {"RT", true, false, 25000.50, 1100, 2751},  {"RT", false, false, 25000.50, 1100, 2761},
+      {"RTH", false, false, 1010, 1100, 112},    {"RTL", false, false, 1010, 1100, 111},
+      {"RT", false, false, 1010, 1100, 113},     {"RT", false, true, 1010, 1100, 112},
+      {"RT", true, false, 25000.50, 1100, 2751}, {"RT", false, false, 25000.50, 1100, 2761},
       {"", false, false, 100, 700, 7},
   };
   for (const TCase& c : cases)
@@ -283,18 +492,18 @@ TEST(EpfPrimitives, CombinedShareByMethod) {
   };
   const TVoluntary twoPercent{false, 200, {}};
   const std::vector<TCase> cases{
-      {"RT", false, 1010, 1010, twoPercent, 133},           // 13 % of 1,020
-      {"RT", false, 1010, 1000, twoPercent, 133},           // 113 + 20
-      {"RT", false, 1010, 1010, FixedAmount(50), 163},      // 113 + 50
-      {"RT", false, 1010, 900, FixedAmount(50), 163},       // S(W) + 50
-      {"RTC", false, 1010, 1010, twoPercent, 134},          // 113 + ceil(20.20)
+      {"RT", false, 1010, 1010, twoPercent, 133},       // 13 % of 1,020
+      {"RT", false, 1010, 1000, twoPercent, 133},       // 113 + 20
+      {"RT", false, 1010, 1010, FixedAmount(50), 163},  // 113 + 50
+      {"RT", false, 1010, 900, FixedAmount(50), 163},   // S(W) + 50
+      {"RTC", false, 1010, 1010, twoPercent, 134},      // 113 + ceil(20.20)
       {"RTC", false, 1010, 1010, FixedAmount(50), 163},
-      {"RES", true, 1010, 1010, twoPercent, 132},           // ceil(111.10 + 20.20)
-      {"RES", false, 1010, 1010, twoPercent, 134},          // 113 + 21
-      {"RES", true, 1010, 1010, FixedAmount(50.50), 162},   // ceil(111.10 + 50.50)
+      {"RES", true, 1010, 1010, twoPercent, 132},          // ceil(111.10 + 20.20)
+      {"RES", false, 1010, 1010, twoPercent, 134},         // 113 + 21
+      {"RES", true, 1010, 1010, FixedAmount(50.50), 162},  // ceil(111.10 + 50.50)
       {"RES", false, 1010, 1010, FixedAmount(50.50), 163.50},
-      {"", false, 1010, 1010, FixedAmount(50), 113},        // the fixed amount is not part of it
-      {"RTL", false, 1010, 1010, twoPercent, 131},          // 111 + 20
+      {"", false, 1010, 1010, FixedAmount(50), 113},  // the fixed amount is not part of it
+      {"RTL", false, 1010, 1010, twoPercent, 131},    // 111 + 20
   };
   for (const TCase& c : cases)
     EXPECT_EQ(CombinedShare(c.Method, false, false, c.Exact, M(c.W), M(c.V), 1100, c.Vol), M(c.Share))
@@ -341,7 +550,7 @@ TEST(EpfCategory, FundKindAndTableCategory) {
     const char* Category;
   };
   const std::vector<TCase> cases{
-      {"", EEpfFund::None, ""},          {"NONE", EEpfFund::None, "NONE"},     {"CLASS1", EEpfFund::Class, "S"},
+      {"", EEpfFund::None, ""},          {"NONE", EEpfFund::None, "NONE"},         {"CLASS1", EEpfFund::Class, "S"},
       {"CLASS14", EEpfFund::Class, "S"}, {"CUSTOM4", EEpfFund::Custom, "CUSTOM4"}, {"XYZ", EEpfFund::Other, "XYZ"},
   };
   for (const TCase& c : cases) {
@@ -378,13 +587,14 @@ TEST(EpfCategory, FindEpfRow) {
       {2025, 30, false, 0}, {2025, 60.00, false, 0}, {2025, 60.08, false, 1}, {2025, 75, false, 1},
       {2025, 80, false, 2}, {2025, 30, true, 1},     {2011, 80, false, 0},    {2025, 0, false, std::nullopt},
   };
-  for (const TCase& c : cases) EXPECT_EQ(FindEpfRow(rows, c.Year, M(c.Age), c.TypeOne), c.Row) << c.Year << " " << c.Age;
+  for (const TCase& c : cases)
+    EXPECT_EQ(FindEpfRow(rows, c.Year, M(c.Age), c.TypeOne), c.Row) << c.Year << " " << c.Age;
   EXPECT_FALSE(FindEpfRow({}, 2025, M(30), false).has_value());
   EXPECT_EQ(EpfTableMissingMessage("E0001", 2024), "Employee# E0001 - Unable to locate EPF table 2024");
 }
 
 TEST(EpfCategory, AgeTypeReadAsANumber) {
-  const std::vector<std::pair<const char*, bool>> cases{{"1", true},  {"01", true}, {" 1", true}, {"2", false},
+  const std::vector<std::pair<const char*, bool>> cases{{"1", true},   {"01", true}, {" 1", true}, {"2", false},
                                                         {"10", false}, {"A", false}, {"", false},  {"1A", false}};
   for (auto [text, one] : cases) EXPECT_EQ(IsAgeTypeOne(text), one) << "'" << text << "'";
 }
@@ -395,8 +605,8 @@ TEST(EpfCategory, MidMonthSwitch) {
     const char* Company;
     bool Deducts;
   };
-  const std::vector<TCase> cases{{"T", "F", true},  {"F", "T", false}, {"N", "T", false}, {"", "T", true},
-                                 {"D", "T", true},  {"", "F", false},  {"D", "", false}};
+  const std::vector<TCase> cases{{"T", "F", true}, {"F", "T", false}, {"N", "T", false}, {"", "T", true},
+                                 {"D", "T", true}, {"", "F", false},  {"D", "", false}};
   for (const TCase& c : cases) EXPECT_EQ(MidMonthDeducts(c.Employee, c.Company), c.Deducts) << c.Employee << c.Company;
   EXPECT_TRUE(ContributesInCycle('E', 'A', false));
   EXPECT_TRUE(ContributesInCycle('B', 'A', false));

@@ -53,9 +53,8 @@ TEST(HrdLevy, MidMonthLevyBelongsToTheEndMonthHeader) {
 }
 
 TEST(Baitulmal, Bands) {
-  const std::vector<std::pair<double, double>> cases{{0, 0},       {300, 0},       {300.01, -1}, {1000, -1},
-                                                     {1000.01, -2}, {2000, -2},    {2000.01, -4}, {50000, -4},
-                                                     {-100, 0}};
+  const std::vector<std::pair<double, double>> cases{{0, 0},     {300, 0},      {300.01, -1}, {1000, -1}, {1000.01, -2},
+                                                     {2000, -2}, {2000.01, -4}, {50000, -4},  {-100, 0}};
   for (auto [wage, amount] : cases) EXPECT_EQ(BaitulmalBand(M(wage)), M(amount)) << wage;
 }
 

@@ -63,8 +63,8 @@ TEST(SocsoCharge, OfficialTableCases) {
   };
   for (const TChargeCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBandCharge r =
-        CalcSocsoCharge(Table(c.Table), {c.Period, c.Type, M(c.CycleWage), M(c.EarlierWage), M(c.EarlierEr), M(c.EarlierEe)});
+    TBandCharge r = CalcSocsoCharge(
+        Table(c.Table), {c.Period, c.Type, M(c.CycleWage), M(c.EarlierWage), M(c.EarlierEr), M(c.EarlierEe)});
     EXPECT_FALSE(r.BandMissing);
     EXPECT_EQ(r.Employer, M(c.Er));
     EXPECT_EQ(r.Employee, M(c.Ee));
@@ -83,8 +83,11 @@ TEST(SocsoCharge, FixedRowsOfTheOldestPeriods) {
     double Wage;
     double Er;
   };
-  const std::vector<TCase> cases{{"200505", 2500, 33.35}, {"200505", 1999.99, 33.35}, {"201605", 3500, 51.65},
-                                 {"200506", 2000, 33.35}, {"200506", 1850, 31.65}};
+  const std::vector<TCase> cases{{"200505", 2500, 33.35},
+                                 {"200505", 1999.99, 33.35},
+                                 {"201605", 3500, 51.65},
+                                 {"200506", 2000, 33.35},
+                                 {"200506", 1850, 31.65}};
   for (const TCase& c : cases) {
     TBandCharge r = CalcSocsoCharge(rows, {c.Period, "1", M(c.Wage), {}, {}, {}});
     EXPECT_EQ(r.Employer, M(c.Er)) << c.Period << " " << c.Wage;
@@ -108,8 +111,8 @@ TEST(EisCharge, OfficialTableCases) {
   };
   for (const TChargeCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBandCharge r =
-        CalcEisCharge(Table(c.Table), {c.Period, c.Type, M(c.CycleWage), M(c.EarlierWage), M(c.EarlierEr), M(c.EarlierEe)});
+    TBandCharge r = CalcEisCharge(Table(c.Table),
+                                  {c.Period, c.Type, M(c.CycleWage), M(c.EarlierWage), M(c.EarlierEr), M(c.EarlierEe)});
     EXPECT_FALSE(r.BandMissing);
     EXPECT_EQ(r.Employer, M(c.Er));
     EXPECT_EQ(r.Employee, M(c.Ee));
@@ -189,8 +192,11 @@ TEST(SocsoEisCategory, ContributionTypeByAge) {
     const char* Class;
     const char* Type;
   };
-  const std::vector<TCase> cases{{2025, 30, "1", "1"}, {2025, 60.00, "1", "1"}, {2025, 60.08, "1", "2"},
-                                 {2015, 70, "1", "1"}, {2025, 0, "3", "3"}};
+  const std::vector<TCase> cases{{2025, 30, "1", "1"},
+                                 {2025, 60.00, "1", "1"},
+                                 {2025, 60.08, "1", "2"},
+                                 {2015, 70, "1", "1"},
+                                 {2025, 0, "3", "3"}};
   for (const TCase& c : cases) {
     TSocsoType t = SocsoContributionType(socsoRows, c.Year, M(c.Age), c.Class);
     EXPECT_EQ(t.Type, c.Type) << c.Year << " " << c.Age;
@@ -202,7 +208,7 @@ TEST(SocsoEisCategory, ContributionTypeByAge) {
   const std::vector<TAgeBandRow> eisRows{{M(18), M(60), "1", "1"}, {M(60), M(0), "2", ""}};
   EXPECT_EQ(EisContributionType(eisRows, M(30)).Type, std::optional<std::string>("1"));
   EXPECT_FALSE(EisContributionType(eisRows, M(61)).Type.has_value());  // empty WAGE1_3: no EIS
-  EXPECT_FALSE(EisContributionType(eisRows, M(17)).Type.has_value());   // no band: no EIS
+  EXPECT_FALSE(EisContributionType(eisRows, M(17)).Type.has_value());  // no band: no EIS
   EXPECT_FALSE(EisContributionType(eisRows, M(17)).TableMissing);
   EXPECT_TRUE(EisContributionType({}, M(30)).TableMissing);
 }
