@@ -34,12 +34,13 @@ TEisType EisContributionType(const std::vector<TAgeBandRow>& rows, Currency age)
 
 std::optional<TBandRow> ChooseEisBand(const std::vector<TBandRow>& rows, std::string_view period, Currency wage) {
   std::optional<std::size_t> i;
-  if (period <= "202208" && wage >= Money(400000))
+  if (period <= "202208" && wage >= Money(400000)) {
     i = FindBandFrom(rows, Money(390001));
-  else if (period <= "202409" && wage >= Money(500000))
+  } else if (period <= "202409" && wage >= Money(500000)) {
     i = FindBandFrom(rows, Money(490001));
-  else
+  } else {
     i = FindBand(rows, wage);
+  }
   if (!i) return std::nullopt;
   return rows[*i];
 }

@@ -159,10 +159,11 @@ Currency VoluntaryShare(std::string_view method, bool noRound, bool exact, Curre
 TVoluntary TVoluntary::FromField(bool fixed, double value) {
   TVoluntary v;
   v.Fixed = fixed;
-  if (fixed)
+  if (fixed) {
     v.Amount = Currency::FromDouble(value);
-  else
+  } else {
     v.Rate = PercentRate(value);
+  }
   return v;
 }
 
@@ -208,10 +209,8 @@ TEpfRates EpfRatesFor(const TEpfRateRow& row, int year, Currency periodWage, Cur
                       Currency earlierBonus) {
   TEpfRates r;
   r.OrdinaryWage = Clamp0(periodWage - cycleBonus - earlierBonus);
-  if (year < 2012) {
-    r.Employer = row.EmployerRate1;
-    r.Employee = row.EmployeeRate1;
-  } else if (row.SalaryTo1 >= r.OrdinaryWage) {
+  // Before 2012 the row has one band: EMP_R%1 and EMP_E%1 for every wage.
+  if (year >= 2012 && row.SalaryTo1 >= r.OrdinaryWage) {
     r.Employer = row.EmployerRate2;
     r.Employee = row.EmployeeRate2;
     r.EmployerOverLimit = row.SalaryTo1 < r.OrdinaryWage + cycleBonus + earlierBonus;

@@ -88,10 +88,11 @@ TProration ProrateSocsoWage(Currency wage, TDateTime effective, TDateTime hired,
         std::optional<std::string> code = workCodeOf(platform::rtl::EncodeDate(d.Year, d.Month, day));
         if (!code) continue;
         std::string c = platform::rtl::Trim(*code);
-        if (c == "F")
+        if (c == "F") {
           halves += 2;
-        else if (c == "H")
+        } else if (c == "H") {
           halves += 1;
+        }
       }
     }
     // wage / days x halves / 2, exact, then to the sen.

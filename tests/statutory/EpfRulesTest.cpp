@@ -505,9 +505,10 @@ TEST(EpfPrimitives, CombinedShareByMethod) {
       {"", false, 1010, 1010, FixedAmount(50), 113},  // the fixed amount is not part of it
       {"RTL", false, 1010, 1010, twoPercent, 131},    // 111 + 20
   };
-  for (const TCase& c : cases)
+  for (const TCase& c : cases) {
     EXPECT_EQ(CombinedShare(c.Method, false, false, c.Exact, M(c.W), M(c.V), 1100, c.Vol), M(c.Share))
         << c.Method << " exact " << c.Exact << " V " << c.V;
+  }
 }
 
 TEST(EpfPrimitives, ClassRates) {
