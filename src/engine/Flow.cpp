@@ -429,8 +429,10 @@ void SetDetailControls(TTrxEng& e, const std::string& mode) {
 }
 
 void InstallSteps(TTrxEng& engine) {
-  // Steps are added here as their subjects are built.
-  (void)engine;
+  // The fields every employee reads, bound once for the run.
+  engine.PayPara1();
+  engine.Employee();
+  engine.Header();
 }
 
 }  // namespace payrun::engine

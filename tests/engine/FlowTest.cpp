@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "EngineFixture.h"
+#include "db/Tables.h"
 #include "engine/core/EngineSteps.h"
+#include "platform/rtl/Text.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace payrun;
@@ -308,6 +311,27 @@ TEST(EngineFlow, TheCycleRegisterIsRefreshedOrAppended) {
   EXPECT_EQ(fx.Run.Company.Value("CYCLE", "FLAG", {{"CYCLE", "B"}}).AsString(), "C");
   EXPECT_TRUE(engine::RegisterCycle(e, "APPEND"));
   EXPECT_EQ(fx.Run.Company.Count("CYCLE"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineFlow, EveryBoundFieldExistsInTheTableDefinitions) {
+  TEngineFixture fx;
+  fx.AddEmployee("E1");
+  fx.AddHeader("E1", "E");
+  fx.Calculate("E1", "E");
+  const auto& handles = fx.Engine().FieldHandles();
+  ASSERT_FALSE(handles.empty());
+  for (const engine::TFieldHandle& handle : handles) {
+    const platform::db::TTableDef* table = db::FindCompanyTable(handle.Table());
+    ASSERT_NE(table, nullptr) << handle.Table();
+    const bool found = std::any_of(table->Fields.begin(), table->Fields.end(), [&](const auto& field) {
+      return platform::rtl::SameText(field.Name, handle.Field());
+    });
+    EXPECT_TRUE(found) << handle.Table() << "." << handle.Field();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// The direction of dependencies between the source folders. The order of
+// the layers is the one src/CMakeLists.txt builds them in; a file may
+// include headers of its own folder and of folders listed before it, never
+// of a folder listed after it. A new upward include fails here rather than
+// depending on the order the linker happens to see the libraries in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Source = fs::path(PAYRUN_SOURCE_DIR);
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The folders of the layer list in src/CMakeLists.txt, lowest first.
+std::vector<std::string> LayerOrder() {
+  const std::string text = ReadFile(Source / "src" / "CMakeLists.txt");
+  const std::regex loop(R"(foreach\(dir\s+([^)]*)\))");
+  std::smatch match;
+  if (!std::regex_search(text, match, loop)) return {};
+  std::vector<std::string> layers;
+  std::istringstream words(match[1].str());
+  for (std::string word; words >> word;) layers.push_back(word);
+  return layers;
+}
+
+// The layer of a path below src/ ("engine/core/TrxEng.h" -> "engine/core"):
+// the longest layer folder that contains it.
+int LayerOf(const std::vector<std::string>& layers, const std::string& path) {
+  int best = -1;
+  size_t bestLength = 0;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const std::string prefix = layers[i] + "/";
+    if (path.rfind(prefix, 0) == 0 && prefix.size() > bestLength) {
+      best = static_cast<int>(i);
+      bestLength = prefix.size();
+    }
+  }
+  return best;
+}
+
+struct TInclude {
+  std::string File;
+  std::string Header;
+};
+
+std::vector<TInclude> ProjectIncludes(const fs::path& root) {
+  std::vector<TInclude> includes;
+  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      if (std::regex_search(line, match, include))
+        includes.push_back({fs::relative(entry.path(), Source / "src").generic_string(), match[1].str()});
+    }
+  }
+  return includes;
+}
+
+TEST(Layering, EverySourceFileLiesInALayer) {
+  const std::vector<std::string> layers = LayerOrder();
+  ASSERT_GE(layers.size(), 10u) << "the layer list of src/CMakeLists.txt was not found";
+  for (const auto& entry : fs::recursive_directory_iterator(Source / "src")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    const std::string file = fs::relative(entry.path(), Source / "src").generic_string();
+    EXPECT_GE(LayerOf(layers, file), 0) << file << " lies in no layer";
+  }
+}
+
+TEST(Layering, NoFileIncludesAHeaderOfAHigherLayer) {
+  const std::vector<std::string> layers = LayerOrder();
+  ASSERT_FALSE(layers.empty());
+  std::vector<std::string> upward;
+  for (const TInclude& inc : ProjectIncludes(Source / "src")) {
+    const int from = LayerOf(layers, inc.File);
+    // A header of the same folder, named without its folder.
+    if (inc.Header.find('/') == std::string::npos) continue;
+    const int to = LayerOf(layers, inc.Header);
+    if (to < 0) {
+      upward.push_back(inc.File + " includes \"" + inc.Header + "\", which lies in no layer");
+      continue;
+    }
+    if (to > from) upward.push_back(inc.File + " (" + layers[from] + ") includes \"" + inc.Header + "\" (" + layers[to] + ")");
+  }
+  EXPECT_TRUE(upward.empty()) << [&] {
+    std::string text;
+    for (const std::string& line : upward) text += line + "\n";
+    return text;
+  }();
+}
+
+// The host program loads the library as the suite's host does; for its own
+// commands it uses only the platform, the table definitions and the host
+// core, never the engine or the pay run window.
+TEST(Layering, TheHostProgramReachesThePayRunOnlyThroughTheLibrary) {
+  const std::vector<std::string> allowed = {"platform/", "db/", "host/"};
+  std::vector<std::string> wrong;
+  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  for (const auto& entry : fs::recursive_directory_iterator(Source / "apps")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::smatch match;
+      if (!std::regex_search(line, match, include)) continue;
+      const std::string header = match[1].str();
+      if (header.find('/') == std::string::npos) continue;
+      const bool ok = std::any_of(allowed.begin(), allowed.end(),
+                                  [&](const std::string& p) { return header.rfind(p, 0) == 0; }) &&
+                      header.rfind("host/entry/", 0) != 0;
+      if (!ok) wrong.push_back(entry.path().filename().string() + ": " + header);
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+}  // namespace
