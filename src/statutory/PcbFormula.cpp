@@ -103,16 +103,6 @@ TPcbFormulaResult StartRecord(TPcbMode mode, const TPcbFormulaInput& in) {
   return r;
 }
 
-// Zakat against the month's deduction N, and the net tax.
-void OffsetZakat(const TPcbFormulaInput& in, TPcbFormulaResult& r) {
-  const Currency zero;
-  const Currency zakat = std::max(zero, in.Zakat);
-  r.CurZakatAmt = zakat;
-  r.ZakatOffset = std::min(zakat, r.GrossTaxAmt);
-  r.NetTax = r.GrossTaxAmt >= zakat ? r.GrossTaxAmt - zakat : zero;
-  r.NettTaxAmt = RoundUpFiveSen(r.NetTax);
-}
-
 std::string YearText(int year) { return std::to_string(year); }
 
 }  // namespace
@@ -192,8 +182,17 @@ TPcbFormulaResult PcbFormula(TPcbMode mode, const TPcbFormulaInput& in, const st
     monthTax = ApplyMinimumPcb(monthTax);
   }
   r.GrossTaxAmt = monthTax;
-  OffsetZakat(in, r);
+  ApplyZakat(r, in.Zakat);
   return r;
+}
+
+void ApplyZakat(TPcbFormulaResult& r, Currency zakat) {
+  const Currency zero;
+  zakat = std::max(zero, zakat);
+  r.CurZakatAmt = zakat;
+  r.ZakatOffset = std::min(zakat, std::max(r.GrossTaxAmt, zero));
+  r.NetTax = r.GrossTaxAmt >= zakat ? r.GrossTaxAmt - zakat : zero;
+  r.NettTaxAmt = RoundUpFiveSen(r.NetTax);
 }
 
 TPcbFormulaResult PcbNonResident(const TPcbFormulaInput& in) {
@@ -206,7 +205,7 @@ TPcbFormulaResult PcbNonResident(const TPcbFormulaInput& in) {
   const Currency taxable = r.FY1 + r.FYT;
   r.GrossTaxAmt = ApplyMinimumPcb(RoundUpFiveSen(PercentRoundCents(taxable, r.FR)));
   r.TaxYearAmt = TruncCents(Times(r.GrossTaxAmt, r.FN + 1) + r.FX);
-  OffsetZakat(in, r);
+  ApplyZakat(r, in.Zakat);
   return r;
 }
 

@@ -114,6 +114,11 @@ struct TPcbFormulaResult {
 // for the year and base category. A chargeable income of 0 or less gives 0.
 TPcbFormulaResult PcbFormula(TPcbMode mode, const TPcbFormulaInput& in, const std::vector<TTaxBandRow>& bands);
 
+// Sets the month's zakat paid on a record whose GrossTaxAmt is final: the
+// zakat kept (CurZakatAmt), the part set against the tax, the net tax and its
+// round-up. Used by the formula and when the zakat depends on the tax.
+void ApplyZakat(TPcbFormulaResult& record, Currency zakat);
+
 // The non-resident variant: the flat rate of the year on the month's whole
 // remuneration (additional remuneration included), no reliefs.
 TPcbFormulaResult PcbNonResident(const TPcbFormulaInput& in);

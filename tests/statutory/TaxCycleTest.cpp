@@ -1,0 +1,206 @@
+#include "statutory/TaxCycle.h"
+
+#include <gtest/gtest.h>
+
+#include "PcbTestData.h"
+
+// The tax of a cycle over the 2024 bands. The single employee earning
+// 5,000.00 (EPF 550.00) owes 110.00 in January; with a bonus of 5,000.00
+// (EPF 1,100.00 on the whole wages) the month owes 510.00, 400.00 of it on
+// the bonus (see the formula's worked examples). In December, with the
+// year's figures below, the month owes 1320.00 - X.
+namespace payrun::statutory {
+namespace {
+
+using testing::OfficialBands;
+using testing::Rm;
+
+TCycleTaxRequest January(const char* cycle) {
+  TCycleTaxRequest r;
+  r.Cycle = cycle;
+  TPcbFormulaInput& in = r.Formula;
+  in.EmpCode = "E001";
+  in.Year = 2024;
+  in.Month = 1;
+  in.Category = {"K1", "K1"};
+  in.PcbWage = Rm("5000");
+  in.EpfReliefOrdinary = Rm("550");
+  in.EpfReliefWhole = Rm("550");
+  in.MaxRelief = Rm("4000");
+  return r;
+}
+
+void AddBonus(TCycleTaxRequest& r) {
+  r.Formula.PcbWage = Rm("10000");
+  r.Formula.PcbBonusWage = Rm("5000");
+  r.Formula.EpfBonusWage = Rm("5000");
+  r.Formula.EpfReliefWhole = Rm("1100");
+}
+
+// December: K = 3450, Y = 55000, the year's tax 1320.00, X paid so far.
+TCycleTaxRequest December(const char* paidSoFar) {
+  TCycleTaxRequest r = January("M");
+  r.Formula.Month = 12;
+  r.Formula.AccumK = Rm("3450");
+  r.Formula.AccumY = Rm("55000");
+  r.Formula.AccumNetTax = Rm(paidSoFar);
+  return r;
+}
+
+TCycleTaxOutcome Tax(const TCycleTaxRequest& r) { return TaxForCycle(r, OfficialBands()); }
+
+TEST(TaxCycle, NormalMonth) {
+  const TCycleTaxOutcome out = Tax(January("M"));
+  EXPECT_TRUE(out.WriteSummary);
+  EXPECT_TRUE(out.Taxed);
+  ASSERT_EQ(out.Records.size(), 1u);
+  EXPECT_EQ(out.Records[0].TaxType, "N");
+  EXPECT_EQ(out.Summary.Desc, "Normal PCB");
+  EXPECT_EQ(out.Summary.Option, "");
+  EXPECT_EQ(out.Summary.TaxCategory, "K1");
+  EXPECT_EQ(out.Deduction, Rm("-110.00"));
+  EXPECT_EQ(out.PcbLine, Rm("-110.00"));
+  EXPECT_EQ(out.EmployerTax, Rm("0"));
+}
+
+TEST(TaxCycle, BonusInABonusCycleBeforeTheMonthEnd) {
+  // "Run Bonus First": the B cycle pays the whole month's 510.00.
+  TCycleTaxRequest bonus = January("B");
+  bonus.BonusOrSpecialRun = true;
+  AddBonus(bonus);
+  const TCycleTaxOutcome b = Tax(bonus);
+  EXPECT_EQ(b.Summary.Option, "1");
+  EXPECT_EQ(b.Summary.Desc, "Run Bonus First");
+  ASSERT_EQ(b.Records.size(), 2u);
+  EXPECT_EQ(b.Records[0].TaxType, "X");
+  EXPECT_EQ(b.Records[1].TaxType, "B");
+  EXPECT_EQ(b.Summary.TTax, Rm("110.00"));
+  EXPECT_EQ(b.Summary.BFinalTax, Rm("400.00"));
+  EXPECT_EQ(b.Summary.TotalTax, Rm("510.00"));
+  EXPECT_EQ(b.Deduction, Rm("-510.00"));
+
+  // The month's E cycle afterwards: the month's tax is already deducted.
+  TCycleTaxRequest end = January("E");
+  AddBonus(end);
+  end.PeriodHasECycle = true;
+  end.OtherCyclesTax = Rm("510.00");
+  const TCycleTaxOutcome e = Tax(end);
+  EXPECT_EQ(e.Summary.Desc, "Calculate Bonus as normal formula");
+  EXPECT_EQ(e.MonthTax, Rm("510.00"));
+  EXPECT_EQ(e.Deduction, Rm("0"));
+}
+
+TEST(TaxCycle, BonusInTheMonthEndCycle) {
+  TCycleTaxRequest end = January("E");
+  AddBonus(end);
+  const TCycleTaxOutcome e = Tax(end);
+  EXPECT_EQ(e.Summary.Option, "");
+  EXPECT_EQ(e.Summary.Desc, "Calculate Bonus as normal formula");
+  EXPECT_EQ(e.Summary.NTax, Rm("110.00"));
+  EXPECT_EQ(e.Summary.BFinalTax, Rm("400.00"));
+  EXPECT_EQ(e.Summary.TotalTax, Rm("400.00"));
+  EXPECT_EQ(e.Deduction, Rm("-510.00"));
+}
+
+TEST(TaxCycle, Gates) {
+  TCycleTaxRequest r = January("M");
+  r.StandingPcb = false;
+  TCycleTaxOutcome out = Tax(r);
+  EXPECT_FALSE(out.WriteSummary);
+  EXPECT_TRUE(out.Records.empty());
+  EXPECT_EQ(out.Deduction, Rm("0"));
+
+  r = January("B");  // not a bonus run
+  out = Tax(r);
+  EXPECT_TRUE(out.WriteSummary);
+  EXPECT_FALSE(out.Taxed);
+
+  r = January("M");
+  r.CycleHasPcbOrCp39Line = false;
+  EXPECT_FALSE(Tax(r).Taxed);
+
+  r = January("S");  // a special run: the standing record is enough
+  r.BonusOrSpecialRun = true;
+  r.CycleHasPcbOrCp39Line = false;
+  EXPECT_TRUE(Tax(r).Taxed);
+}
+
+TEST(TaxCycle, ZakatAboveTheTaxNeedsNoCp39Stop) {
+  // December owes 1320.00 - 1290.00 = 30.00; zakat 50.00.
+  TCycleTaxRequest r = December("1290.00");
+  r.Formula.Zakat = Rm("50");
+  const TCycleTaxOutcome out = Tax(r);
+  EXPECT_EQ(out.MonthTax, Rm("30.00"));
+  EXPECT_FALSE(out.Cp39Stop);
+  EXPECT_EQ(out.Deduction, Rm("0"));
+  EXPECT_EQ(out.Zakat, Rm("-30.00"));
+  EXPECT_EQ(out.Records.back().CurZakatAmt, Rm("50"));
+  EXPECT_EQ(out.Records.back().NettTaxAmt, Rm("0"));
+}
+
+TEST(TaxCycle, PercentageZakat) {
+  // 10 % of 110.00 = 11.00 of zakat; 99.00 of tax.
+  TCycleTaxRequest r = January("M");
+  r.PercentZakat = true;
+  r.ZakatPercent = Rm("10");
+  r.Formula.Zakat = Rm("999");  // zakat lines do not count with a percentage
+  const TCycleTaxOutcome out = Tax(r);
+  EXPECT_EQ(out.Zakat, Rm("-11.00"));
+  EXPECT_EQ(out.ZakatLine, Rm("-11.00"));
+  EXPECT_EQ(out.Deduction, Rm("-99.00"));
+  EXPECT_EQ(out.Records.back().CurZakatAmt, Rm("11.00"));
+  EXPECT_EQ(out.Records.back().NettTaxAmt, Rm("99.00"));
+}
+
+TEST(TaxCycle, Cp39AmountsOfTheMonth) {
+  TCycleTaxRequest r = January("M");
+  r.Cp39 = Rm("110.00");
+  TCycleTaxOutcome out = Tax(r);
+  EXPECT_TRUE(out.Cp39Stop);
+  EXPECT_EQ(out.Error,
+            "System is unable to process tax for Employee# E001 due to the option in Company Setup for "
+            "\"Include code CP39 in Nett Tax\" is currently disabled.");
+  r.Cp39InNettTax = true;
+  out = Tax(r);
+  EXPECT_FALSE(out.Cp39Stop);
+  EXPECT_EQ(out.Deduction, Rm("0"));
+  r.Cp39 = Rm("60.00");
+  EXPECT_EQ(Tax(r).Deduction, Rm("-50.00"));
+}
+
+TEST(TaxCycle, DeductionRoundsUpToFiveSen) {
+  // December owes 1320.00 - 1196.59 = 123.41: deducted 123.45.
+  const TCycleTaxOutcome out = Tax(December("1196.59"));
+  EXPECT_EQ(out.MonthTax, Rm("123.41"));
+  EXPECT_EQ(out.Deduction, Rm("-123.45"));
+  EXPECT_EQ(out.PcbLine, Rm("-123.45"));
+  EXPECT_EQ(out.Records.back().NettTaxAmt, Rm("123.45"));
+}
+
+TEST(TaxCycle, EmployerBorneTax) {
+  TCycleTaxRequest r = January("M");
+  r.EmployerBorne = true;
+  const TCycleTaxOutcome out = Tax(r);
+  EXPECT_EQ(out.EmployerTax, Rm("110.00"));
+  EXPECT_EQ(out.Deduction, Rm("-110.00"));
+}
+
+TEST(TaxCycle, NonResident) {
+  TCycleTaxRequest r = January("M");
+  r.Formula.Category = {"F", "F"};
+  r.Formula.Status.Foreign = true;
+  r.Formula.PcbWage = Rm("4321.23");
+  const TCycleTaxOutcome out = Tax(r);
+  ASSERT_EQ(out.Records.size(), 1u);
+  EXPECT_EQ(out.Records[0].FR, Rm("30"));
+  EXPECT_EQ(out.Deduction, Rm("-1296.40"));
+}
+
+TEST(TaxCycle, UnknownCategoryStopsTheEmployee) {
+  TCycleTaxRequest r = January("M");
+  r.Formula.Category = {"", ""};
+  EXPECT_THROW(Tax(r), ETaxError);
+}
+
+}  // namespace
+}  // namespace payrun::statutory
