@@ -105,6 +105,12 @@ TPcbFormulaResult StartRecord(TPcbMode mode, const TPcbFormulaInput& in) {
 
 std::string YearText(int year) { return std::to_string(year); }
 
+void CheckMonth(const TPcbFormulaInput& in) {
+  if (in.Month < 1 || in.Month > 12)
+    throw ETaxError("Tax cannot be calculated for employee " + in.EmpCode + ": month " + std::to_string(in.Month) +
+                    " is not a month of the year.");
+}
+
 }  // namespace
 
 std::string PcbModeCode(TPcbMode mode) {
@@ -126,6 +132,7 @@ std::string PcbModeDescription(TPcbMode mode) {
 }
 
 TPcbFormulaResult PcbFormula(TPcbMode mode, const TPcbFormulaInput& in, const std::vector<TTaxBandRow>& bands) {
+  CheckMonth(in);
   if (in.Category.Base.empty())
     throw ETaxError("Tax cannot be calculated for employee " + in.EmpCode + ": no tax category for year " +
                     YearText(in.Year) + " (marital status not known).");
@@ -196,6 +203,7 @@ void ApplyZakat(TPcbFormulaResult& r, Currency zakat) {
 }
 
 TPcbFormulaResult PcbNonResident(const TPcbFormulaInput& in) {
+  CheckMonth(in);
   TPcbFormulaResult r = StartRecord(TPcbMode::Normal, in);
   ReliefAndRemuneration(TPcbMode::Normal, true, in, r);
   r.FP = ChargeableIncome(r);

@@ -459,6 +459,13 @@ TEST(PcbFormula, MissingCategoryOrBandsIsAnError) {
   }
 }
 
+TEST(PcbFormula, MonthOutsideTheYearIsAnError) {
+  for (int month : {0, 13}) {
+    EXPECT_THROW(Formula(TPcbMode::Normal, Resident(month, "5000", "550")), ETaxError) << month;
+    EXPECT_THROW(PcbNonResident(Resident(month, "5000", "0", "F", "F")), ETaxError) << month;
+  }
+}
+
 TEST(PcbNonResident, FlatRateOnTheWholeRemuneration) {
   struct TCase {
     int Year;
