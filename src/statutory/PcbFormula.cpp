@@ -106,45 +106,54 @@ TPcbFormulaResult StartRecord(TPcbMode mode, const TPcbFormulaInput& in) {
 std::string YearText(int year) { return std::to_string(year); }
 
 void CheckMonth(const TPcbFormulaInput& in) {
-  if (in.Month < 1 || in.Month > 12)
+  if (in.Month < 1 || in.Month > 12) {
     throw ETaxError("Tax cannot be calculated for employee " + in.EmpCode + ": month " + std::to_string(in.Month) +
                     " is not a month of the year.");
+  }
 }
 
 }  // namespace
 
 std::string PcbModeCode(TPcbMode mode) {
   switch (mode) {
-    case TPcbMode::Normal: return "N";
-    case TPcbMode::Salary: return "X";
-    case TPcbMode::AddPay: return "B";
+    case TPcbMode::Normal:
+      return "N";
+    case TPcbMode::Salary:
+      return "X";
+    case TPcbMode::AddPay:
+      return "B";
   }
   return "N";
 }
 
 std::string PcbModeDescription(TPcbMode mode) {
   switch (mode) {
-    case TPcbMode::Normal: return "Monthly Income Tax Calculation";
-    case TPcbMode::Salary: return "Add Pay Income Tax Calculation: Salary";
-    case TPcbMode::AddPay: return "Add Pay Income Tax Calculation: Add Pay";
+    case TPcbMode::Normal:
+      return "Monthly Income Tax Calculation";
+    case TPcbMode::Salary:
+      return "Add Pay Income Tax Calculation: Salary";
+    case TPcbMode::AddPay:
+      return "Add Pay Income Tax Calculation: Add Pay";
   }
   return "";
 }
 
 TPcbFormulaResult PcbFormula(TPcbMode mode, const TPcbFormulaInput& in, const std::vector<TTaxBandRow>& bands) {
   CheckMonth(in);
-  if (in.Category.Base.empty())
+  if (in.Category.Base.empty()) {
     throw ETaxError("Tax cannot be calculated for employee " + in.EmpCode + ": no tax category for year " +
                     YearText(in.Year) + " (marital status not known).");
-  if (!HasTaxBands(bands, in.Year, in.Category.Base))
+  }
+  if (!HasTaxBands(bands, in.Year, in.Category.Base)) {
     throw ETaxError("Tax cannot be calculated for employee " + in.EmpCode + ": no tax bands for year " +
                     YearText(in.Year) + " and category " + in.Category.Base + ".");
+  }
   const Currency zero;
   TPcbFormulaResult r = StartRecord(mode, in);
   const TAdditional additional = ReliefAndRemuneration(mode, mode == TPcbMode::AddPay, in, r);
 
-  const TTaxBand reliefs = LookupTaxBand(bands, in.Year, in.Category.Base, ReliefLookupIncome,
-                                         in.DisabledIndividual, in.DisabledSpouse);
+  const TTaxBand reliefs =
+      LookupTaxBand(bands, in.Year, in.Category.Base, ReliefLookupIncome, in.DisabledIndividual, in.DisabledSpouse);
   r.FD = reliefs.D;
   r.FS = reliefs.S;
   r.FDU = reliefs.DU;

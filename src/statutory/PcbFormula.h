@@ -60,11 +60,11 @@ struct TPcbFormulaInput {
   Currency Tp1Deductions;  // the month's other approved TP1 deductions (LP1)
 
   // The employee's earlier months of the year, with the opening record.
-  Currency AccumK;        // EPF relief taken (K1 + Kt)
-  Currency AccumY;        // remuneration (Y1 + Yt)
-  Currency AccumLP;       // TP1 deductions (LP1)
-  Currency AccumZakat;    // zakat paid (Z)
-  Currency AccumNetTax;   // net tax deducted (X)
+  Currency AccumK;       // EPF relief taken (K1 + Kt)
+  Currency AccumY;       // remuneration (Y1 + Yt)
+  Currency AccumLP;      // TP1 deductions (LP1)
+  Currency AccumZakat;   // zakat paid (Z)
+  Currency AccumNetTax;  // net tax deducted (X)
 
   Currency MaxRelief;  // yearly EPF relief cap (MAX)
 
@@ -79,7 +79,7 @@ struct TPcbFormulaInput {
 // The terms of the formula as the tax calculation record keeps them, and what
 // the engine takes from the calculation.
 struct TPcbFormulaResult {
-  std::string TaxType;      // "N", "X" or "B"
+  std::string TaxType;  // "N", "X" or "B"
   std::string Description;
   std::string TaxCategory;  // the full code
   Currency TaxWage;         // normal remuneration of the period
@@ -101,8 +101,8 @@ struct TPcbFormulaResult {
   std::string NegativeYt = "N";
   std::string NegativeKt = "N";
 
-  Currency NetTax;       // net tax before the round-up
-  Currency ZakatOffset;  // the part of the zakat set against N
+  Currency NetTax;                         // net tax before the round-up
+  Currency ZakatOffset;                    // the part of the zakat set against N
   bool HasAdditionalRemuneration = false;  // mode "B": Yt or Kt above zero
   bool YtWasNegative = false;
   bool KtWasNegative = false;

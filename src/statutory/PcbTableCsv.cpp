@@ -52,8 +52,7 @@ class TCsvTable {
     try {
       return ParseMoneyText(text);
     } catch (const EConvertError& e) {
-      throw EConvertError(std::string(FWhat) + " line " + std::to_string(record + 2) + ", " + column + ": " +
-                          e.what());
+      throw EConvertError(std::string(FWhat) + " line " + std::to_string(record + 2) + ", " + column + ": " + e.what());
     }
   }
 

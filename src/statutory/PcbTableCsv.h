@@ -29,19 +29,19 @@ struct TPcbBandCsvRow {
 // A row of the constants file: the reliefs and caps of one year.
 struct TPcbYearConstants {
   int Year = 0;
-  Currency D;                    // individual
-  Currency S;                    // spouse
-  Currency DU;                   // disabled individual
-  Currency SU;                   // disabled spouse
-  Currency Q;                    // per child
-  Currency TertiaryChildUnits;   // child units of a child in tertiary education
-  Currency EpfReliefCap;         // yearly cap K
-  Currency SocsoEisReliefCap;    // yearly cap of the SOCSO and EIS relief
+  Currency D;                   // individual
+  Currency S;                   // spouse
+  Currency DU;                  // disabled individual
+  Currency SU;                  // disabled spouse
+  Currency Q;                   // per child
+  Currency TertiaryChildUnits;  // child units of a child in tertiary education
+  Currency EpfReliefCap;        // yearly cap K
+  Currency SocsoEisReliefCap;   // yearly cap of the SOCSO and EIS relief
   Currency RebateIndividual;
   Currency RebateSpouse;
   Currency RebateIfPNotExceeding;
-  Currency NonResidentRate;      // percent
-  Currency MinimumDeduction;     // a deduction below this is not made
+  Currency NonResidentRate;   // percent
+  Currency MinimumDeduction;  // a deduction below this is not made
 };
 
 // Exact decimal text ("1234.5", "-400", "0.00") as money; blank or anything

@@ -45,8 +45,7 @@ Currency C17ReliefExcess(Currency claim, Currency max, Currency used) {
   return std::max(claim - left, Currency());
 }
 
-Currency AutoSocsoClaimAmount(int year, Currency max, Currency used, Currency socsoEmployee,
-                              Currency eisEmployee) {
+Currency AutoSocsoClaimAmount(int year, Currency max, Currency used, Currency socsoEmployee, Currency eisEmployee) {
   Currency due = Abs(socsoEmployee);
   if (year >= 2022) due += Abs(eisEmployee);
   const Currency left = std::max(max - used, Currency());

@@ -68,8 +68,7 @@ Currency C17ReliefExcess(Currency claim, Currency max, Currency used);
 // The month's automatic SOCSO relief claim: the employee's SOCSO of the
 // period and, from 2022, the employee's EIS (their sizes, whatever the sign),
 // within what is left of the yearly maximum (never below zero).
-Currency AutoSocsoClaimAmount(int year, Currency max, Currency used, Currency socsoEmployee,
-                              Currency eisEmployee);
+Currency AutoSocsoClaimAmount(int year, Currency max, Currency used, Currency socsoEmployee, Currency eisEmployee);
 
 // Whether the locked claim must be brought back to the other cycles' amounts
 // (the period's SOCSO wage or EIS wage is not above zero).

@@ -30,9 +30,7 @@ int YearOf(const std::string& period) {
 
 }  // namespace
 
-TDateTime IrdaCutOffDate() {
-  return platform::rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 990);
-}
+TDateTime IrdaCutOffDate() { return platform::rtl::EncodeDateTime(9999, 12, 31, 23, 59, 59, 990); }
 
 TTaxStatus TaxStatusOf(const TTaxCategoryInput& in) {
   TTaxStatus s;
@@ -69,7 +67,7 @@ std::string ScheduleColumn(const std::string& maritalStatus, const std::string& 
   in.MaritalStatus = maritalStatus;
   in.WifeWorkStatus = wifeWorkStatus;
   in.Children = children;
-  const std::string base = BaseCodeOf(in);
+  std::string base = BaseCodeOf(in);
   if (base.empty() || base == "K1") return base;
   const std::int64_t whole = std::clamp<std::int64_t>(children.Raw() / Currency::Scale, 0, 10);
   return base + std::to_string(whole);

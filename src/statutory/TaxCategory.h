@@ -20,8 +20,8 @@ struct TTaxCategoryInput {
   std::string PcbType;         // PCB_TYPE: "REP", "IRDA" or other
   std::string RepEndPeriod;    // REP_ENDPERIOD, "YYYYMM" or blank
   TDateTime HiredDate = platform::rtl::NoDate;
-  std::string IsForeignTax;    // IS_FOREIGN_TAX
-  std::string EndFtPeriod;     // END_FT_PERIOD, "YYYYMM" or blank
+  std::string IsForeignTax;  // IS_FOREIGN_TAX
+  std::string EndFtPeriod;   // END_FT_PERIOD, "YYYYMM" or blank
 };
 
 // The special statuses of the formula.

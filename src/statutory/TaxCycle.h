@@ -58,7 +58,7 @@ struct TCycleTaxOutcome {
   Currency ZakatLine;    // the "ZAKAT" line amount with a percentage zakat, negative
   Currency EmployerTax;  // tax borne by the employer, positive
   bool Cp39Stop = false;
-  std::string Error;     // the stop message when Cp39Stop
+  std::string Error;  // the stop message when Cp39Stop
 };
 
 // Raises ETaxError from the formula (no category, no bands).

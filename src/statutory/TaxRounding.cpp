@@ -22,9 +22,15 @@ Currency RoundRational(Int128 numerator, Int128 denominator, std::int64_t step, 
   if (rem != 0) {
     bool away = false;
     switch (mode) {
-      case TRoundMode::TowardZero: away = false; break;
-      case TRoundMode::HalfAwayFromZero: away = rem * 2 >= unit; break;
-      case TRoundMode::AwayFromZero: away = true; break;
+      case TRoundMode::TowardZero:
+        away = false;
+        break;
+      case TRoundMode::HalfAwayFromZero:
+        away = rem * 2 >= unit;
+        break;
+      case TRoundMode::AwayFromZero:
+        away = true;
+        break;
     }
     if (away) q += numerator < 0 ? -1 : 1;
   }

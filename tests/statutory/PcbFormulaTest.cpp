@@ -1,8 +1,7 @@
-#include "statutory/PcbFormula.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/PcbFormula.h"
 #include "statutory/TaxRounding.h"
 
 // Worked examples of the formula over the official 2024 bands and reliefs

@@ -20,9 +20,8 @@ inline std::string ReadDataFile(const std::string& name) {
 
 // The band table built from pcb_bands_2024.csv and pcb_constants.csv.
 inline const std::vector<TTaxBandRow>& OfficialBands() {
-  static const std::vector<TTaxBandRow> rows =
-      BuildTaxBandRows(ParsePcbBandsCsv(ReadDataFile("pcb_bands_2024.csv")),
-                       ParsePcbConstantsCsv(ReadDataFile("pcb_constants.csv")));
+  static const std::vector<TTaxBandRow> rows = BuildTaxBandRows(
+      ParsePcbBandsCsv(ReadDataFile("pcb_bands_2024.csv")), ParsePcbConstantsCsv(ReadDataFile("pcb_constants.csv")));
   return rows;
 }
 

@@ -1,8 +1,7 @@
-#include "statutory/ReliefRules.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/ReliefRules.h"
 
 namespace payrun::statutory {
 namespace {
@@ -41,16 +40,15 @@ TEST(ReliefRules, ExemptionWithinItsYearlyMaximum) {
     const char* Used;
     const char* Exempt;
   } cases[] = {
-      {"500", "2400", "2200", "200"},  // the maximum is reached this month
-      {"500", "2400", "0", "500"},
-      {"500", "2400", "1900", "500"},  // exactly at the maximum
-      {"500", "2400", "2400", "0"},
-      {"500", "2400", "2600", "0"},    // already over: nothing more, not negative
-      {"500", "0", "0", "0"},          // no maximum row
+      {"500", "2400", "2200", "200"},                                  // the maximum is reached this month
+      {"500", "2400", "0", "500"},    {"500", "2400", "1900", "500"},  // exactly at the maximum
+      {"500", "2400", "2400", "0"},   {"500", "2400", "2600", "0"},    // already over: nothing more, not negative
+      {"500", "0", "0", "0"},                                          // no maximum row
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(CapTaxExemption(Rm(c.Amount), Rm(c.Max), Rm(c.Used)), Rm(c.Exempt))
         << c.Amount << " " << c.Max << " " << c.Used;
+  }
 }
 
 TEST(ReliefRules, Tp1ClaimsWithinTheirMaxima) {
@@ -60,15 +58,14 @@ TEST(ReliefRules, Tp1ClaimsWithinTheirMaxima) {
     const char* Used;
     const char* Counted;
   } cases[] = {
-      {"1000", "1000", "700", "300"},  // 300.00 left of the year's maximum
-      {"200", "1000", "700", "200"},
-      {"300", "1000", "700", "300"},   // max = claim + used: max - used
-      {"200", "1000", "1000", "0"},
-      {"200", "1000", "1200", "0"},
+      {"1000", "1000", "700", "300"},                                 // 300.00 left of the year's maximum
+      {"200", "1000", "700", "200"},  {"300", "1000", "700", "300"},  // max = claim + used: max - used
+      {"200", "1000", "1000", "0"},   {"200", "1000", "1200", "0"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(CapTp1Claim(Rm(c.Claim), Rm(c.Max), Rm(c.Used)), Rm(c.Counted))
         << c.Claim << " " << c.Max << " " << c.Used;
+  }
   // Codes and groups of the month: 300 + 150 + 0 (nothing claimed) + 0 (used up)
   EXPECT_EQ(Tp1Deductions({{Rm("1000"), Rm("1000"), Rm("700")},
                            {Rm("150"), Rm("2500"), Rm("0")},
@@ -86,15 +83,15 @@ TEST(ReliefRules, AlimonySharesTheSpouseCapFrom2016) {
     const char* Spouse;
     const char* Allowed;
   } cases[] = {
-      {2024, "F", "3000", "0", "3000"},     // spouse with income: no spouse relief to share
-      {2024, "T", "3000", "4000", "0"},     // spouse relief takes the whole 4,000
-      {2024, "T", "3000", "2500", "1500"},
-      {2024, "", "1000", "2500", "1000"},
+      {2024, "F", "3000", "0", "3000"},  // spouse with income: no spouse relief to share
+      {2024, "T", "3000", "4000", "0"},  // spouse relief takes the whole 4,000
+      {2024, "T", "3000", "2500", "1500"}, {2024, "", "1000", "2500", "1000"},
       {2015, "T", "3000", "4000", "3000"},  // before 2016 no reduction
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(AlimonyClaim(c.Year, c.WifeWork, Rm(c.Claim), Rm(c.Spouse), Rm("4000")), Rm(c.Allowed))
         << c.Year << " " << c.WifeWork << " " << c.Claim;
+  }
 }
 
 TEST(ReliefRules, C17ClaimAboveItsMaximumIsRelief) {
@@ -113,15 +110,15 @@ TEST(ReliefRules, AutomaticSocsoClaim) {
     const char* Eis;
     const char* Amount;
   } cases[] = {
-      {2024, "350", "340", "-29.75", "-11.90", "10"},  // 350.00 with 340.00 claimed
-      {2024, "350", "0", "-29.75", "-11.90", "41.65"}, // SOCSO and EIS from 2022
-      {2021, "250", "0", "-29.75", "-11.90", "29.75"}, // SOCSO only before
-      {2024, "350", "350", "-29.75", "-11.90", "0"},
-      {2024, "350", "360", "-29.75", "-11.90", "0"},
+      {2024, "350", "340", "-29.75", "-11.90", "10"},   // 350.00 with 340.00 claimed
+      {2024, "350", "0", "-29.75", "-11.90", "41.65"},  // SOCSO and EIS from 2022
+      {2021, "250", "0", "-29.75", "-11.90", "29.75"},  // SOCSO only before
+      {2024, "350", "350", "-29.75", "-11.90", "0"},   {2024, "350", "360", "-29.75", "-11.90", "0"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(AutoSocsoClaimAmount(c.Year, Rm(c.Max), Rm(c.Used), Rm(c.Socso), Rm(c.Eis)), Rm(c.Amount))
         << c.Year << " " << c.Used;
+  }
   EXPECT_EQ(std::string(Tp1SocsoNotFoundMessage), "TP1 Socso payment is not found.");
   EXPECT_EQ(std::string(Tp1AlimonyNotFoundMessage), "TP1 Alimony payment is not found.");
 }

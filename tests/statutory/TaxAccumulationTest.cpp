@@ -1,17 +1,16 @@
-#include "statutory/TaxAccumulation.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/TaxAccumulation.h"
 
 namespace payrun::statutory {
 namespace {
 
 using testing::Rm;
 
-TTaxRecordFigures Record(const char* period, const char* type, const char* status, const char* k1,
-                         const char* y1, const char* net, const char* zakat = "0", const char* kt = "0",
-                         const char* yt = "0", const char* lp1 = "0") {
+TTaxRecordFigures Record(const char* period, const char* type, const char* status, const char* k1, const char* y1,
+                         const char* net, const char* zakat = "0", const char* kt = "0", const char* yt = "0",
+                         const char* lp1 = "0") {
   TTaxRecordFigures r;
   r.Period = period;
   r.TaxType = type;
@@ -31,11 +30,11 @@ TEST(TaxAccumulation, EarlierMonthsOfTheYear) {
       Record("202400", "N", "A", "1000", "20000", "900"),  // previous employer: K and Y only
       Record("202312", "N", "A", "550", "5000", "110"),    // last year
       Record("202401", "N", "A", "550", "5000", "110", "50", "0", "0", "100"),
-      Record("202401", "N", "I", "550", "5000", "999"),    // replaced by a later calculation
+      Record("202401", "N", "I", "550", "5000", "999"),  // replaced by a later calculation
       // A bonus month: the "X" record is the salary part only; "B" counts.
       Record("202402", "X", "A", "550", "5000", "110"),
       Record("202402", "B", "A", "550", "5000", "510", "0", "550", "5000"),
-      Record("202403", "N", "A", "550", "5000", "110"),    // the current month
+      Record("202403", "N", "A", "550", "5000", "110"),  // the current month
   };
   const TTaxAccumulated march = AccumulateEarlierMonths(records, 2024, 3);
   // K = 1000 + 550 + (550 + 550); Y = 20000 + 5000 + (5000 + 5000)

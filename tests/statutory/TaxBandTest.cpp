@@ -1,10 +1,9 @@
-#include "statutory/TaxBand.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
 #include "platform/rtl/Exceptions.h"
 #include "statutory/PcbTableCsv.h"
+#include "statutory/TaxBand.h"
 #include "statutory/TaxRounding.h"
 
 namespace payrun::statutory {
@@ -39,7 +38,7 @@ TEST(TaxBand, BandEdgesBelongToTheLowerBand) {
       {"K1", "2000000.00", "600000", "28", "136400"},
       {"K1", "2000000.01", "2000000", "30", "528400"},
       {"K1", "987654321.00", "2000000", "30", "528400"},
-      {"KA", "5000.01", "5000", "1", "-800"},   // spouse rebate too
+      {"KA", "5000.01", "5000", "1", "-800"},  // spouse rebate too
       {"KA", "20000.01", "20000", "3", "-650"},
       {"KA", "35000.01", "35000", "6", "600"},  // no rebate above 35,000
       {"KN", "5000.01", "5000", "1", "-400"},
@@ -173,7 +172,7 @@ TEST(PcbTableCsv, MoneyTextIsExact) {
   struct TCase {
     const char* Text;
     std::int64_t Raw;
-  } cases[] = {{"1234.5", 12345000}, {"-400", -4000000}, {"0.00", 0},    {" 7 ", 70000},
+  } cases[] = {{"1234.5", 12345000}, {"-400", -4000000}, {"0.00", 0},   {" 7 ", 70000},
                {"0.0001", 1},        {"1.23450", 12345}, {"+2", 20000}, {"528400", 5284000000}};
   for (const auto& c : cases) EXPECT_EQ(ParseMoneyText(c.Text).Raw(), c.Raw) << c.Text;
   for (const char* bad : {"", "-", "12a", "1.23456", "1.2.3", "."})

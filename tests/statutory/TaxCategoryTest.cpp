@@ -1,9 +1,8 @@
-#include "statutory/TaxCategory.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
 #include "platform/rtl/DateTime.h"
+#include "statutory/TaxCategory.h"
 
 namespace payrun::statutory {
 namespace {
@@ -28,18 +27,13 @@ TEST(TaxCategory, FromMaritalStatusSpouseAndChildren) {
     const char* Base;
     const char* Full;
   } cases[] = {
-      {"S", "", "0", "K1", "K1"},
-      {"S", "", "2", "K1", "K1"},            // a single employee's children do not show
-      {"M", "T", "0", "KA", "KA0.0"},        // spouse without income
-      {"M", "", "2", "KA", "KA2.0"},
-      {"M", "F", "2", "KN", "KN2.0"},        // spouse with income
-      {"M", "T", "10", "KA", "KA10.0"},      // six characters
-      {"M", "F", "1.5", "KN", "KN1.5"},
-      {"W", "", "2", "KN", "KN2.0"},         // single parent
-      {"D", "", "1.5", "KN", "KN1.5"},
-      {"R", "", "0", "K1", "K1"},
-      {"P", "", "0", "K1", "K1"},
-      {"", "", "2", "", ""},                 // unknown marital status
+      {"S", "", "0", "K1", "K1"},       {"S", "", "2", "K1", "K1"},      // a single employee's children do not show
+      {"M", "T", "0", "KA", "KA0.0"},                                    // spouse without income
+      {"M", "", "2", "KA", "KA2.0"},    {"M", "F", "2", "KN", "KN2.0"},  // spouse with income
+      {"M", "T", "10", "KA", "KA10.0"},                                  // six characters
+      {"M", "F", "1.5", "KN", "KN1.5"}, {"W", "", "2", "KN", "KN2.0"},   // single parent
+      {"D", "", "1.5", "KN", "KN1.5"},  {"R", "", "0", "K1", "K1"},
+      {"P", "", "0", "K1", "K1"},       {"", "", "2", "", ""},  // unknown marital status
       {"X", "T", "0", "", ""},
   };
   for (const auto& c : cases) {
@@ -59,11 +53,11 @@ TEST(TaxCategory, SpecialStatusesChangeTheFullCodeFrom2012) {
     const char* Full;
   } cases[] = {
       {"202403", "REP", "", "M", "T", "RA2.0"},
-      {"202403", "REP", "202403", "S", "", "R1"},       // last month of the status
-      {"202404", "REP", "202403", "M", "F", "KN2.0"},   // status over
+      {"202403", "REP", "202403", "S", "", "R1"},      // last month of the status
+      {"202404", "REP", "202403", "M", "F", "KN2.0"},  // status over
       {"202403", "IRDA", "", "S", "", "W1"},
       {"202403", "IRDA", "", "W", "", "WN2.0"},
-      {"201112", "REP", "", "M", "T", "KA2.0"},         // before 2012 the code stays
+      {"201112", "REP", "", "M", "T", "KA2.0"},  // before 2012 the code stays
       {"201112", "IRDA", "", "S", "", "K1"},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,7 @@
-#include "statutory/TaxCycle.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/TaxCycle.h"
 
 // The tax of a cycle over the 2024 bands. The single employee earning
 // 5,000.00 (EPF 550.00) owes 110.00 in January; with a bonus of 5,000.00

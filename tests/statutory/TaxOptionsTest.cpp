@@ -1,8 +1,7 @@
-#include "statutory/TaxOptions.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/TaxOptions.h"
 #include "statutory/TaxYearConstants.h"
 
 namespace payrun::statutory {
@@ -79,8 +78,11 @@ TEST(TaxOptions, ZakatAgainstTheTax) {
     const char* Zakat;
     const char* After;
     const char* Offset;
-  } cases[] = {{"30", "50", "0", "30"}, {"387.50", "100", "287.50", "100"}, {"0", "20", "0", "0"},
-               {"30", "0", "30", "0"},  {"30", "30", "0", "30"}};
+  } cases[] = {{"30", "50", "0", "30"},
+               {"387.50", "100", "287.50", "100"},
+               {"0", "20", "0", "0"},
+               {"30", "0", "30", "0"},
+               {"30", "30", "0", "30"}};
   for (const auto& c : cases) {
     const TZakatOffset z = OffsetZakatAgainstTax(Rm(c.Tax), Rm(c.Zakat));
     EXPECT_EQ(z.TaxAfter, Rm(c.After)) << c.Tax << " " << c.Zakat;
@@ -145,11 +147,10 @@ TEST(TaxOptions, ScheduleMethod) {
     const char* Final;
     const char* Tax;
   } cases[] = {
-      {2024, "0", "15", "10", "60", "70"},       // N taken as 10.00: (15 - 10) x 12 + 10
-      {2024, "50", "60", "50", "120", "170"},    // (60 - 50) x 12 + 50
-      {2024, "0", "0", "0", "0", "0"},
-      {2024, "0", "5", "10", "-60", "0"},        // below 10.00 from 2009
-      {2008, "0", "25", "21", "48", "69"},       // 21.00 before 2009
+      {2024, "0", "15", "10", "60", "70"},     // N taken as 10.00: (15 - 10) x 12 + 10
+      {2024, "50", "60", "50", "120", "170"},  // (60 - 50) x 12 + 50
+      {2024, "0", "0", "0", "0", "0"},        {2024, "0", "5", "10", "-60", "0"},  // below 10.00 from 2009
+      {2008, "0", "25", "21", "48", "69"},                                         // 21.00 before 2009
       {2008, "0", "5", "21", "-192", "-171"},
   };
   for (const auto& c : cases) {
@@ -168,11 +169,9 @@ TEST(TaxYearConstants, ByYear) {
     const char* CapMonth;
     const char* CapYear;
   } cases[] = {
-      {2000, "0", "0", "0", "0"},           {2001, "16000", "29", "416", "5000"},
-      {2003, "22600", "28", "416", "5000"}, {2005, "21000", "28", "416", "5000"},
-      {2006, "21000", "28", "500", "6000"}, {2009, "21000", "27", "500", "6000"},
-      {2018, "21000", "26", "500", "6000"}, {2019, "21000", "26", "500", "4000"},
-      {2024, "21000", "26", "500", "4000"},
+      {2000, "0", "0", "0", "0"},           {2001, "16000", "29", "416", "5000"}, {2003, "22600", "28", "416", "5000"},
+      {2005, "21000", "28", "416", "5000"}, {2006, "21000", "28", "500", "6000"}, {2009, "21000", "27", "500", "6000"},
+      {2018, "21000", "26", "500", "6000"}, {2019, "21000", "26", "500", "4000"}, {2024, "21000", "26", "500", "4000"},
   };
   for (const auto& c : cases) {
     const TTaxYearConstants k = TaxYearConstants(c.Year);
@@ -181,9 +180,8 @@ TEST(TaxYearConstants, ByYear) {
     EXPECT_EQ(k.ReliefCapMonth, Rm(c.CapMonth)) << c.Year;
     EXPECT_EQ(k.ReliefCapYear, Rm(c.CapYear)) << c.Year;
   }
-  const std::pair<int, const char*> rates[] = {{2008, "28"}, {2009, "27"}, {2010, "26"}, {2014, "26"},
-                                               {2015, "25"}, {2016, "28"}, {2019, "28"}, {2020, "30"},
-                                               {2026, "30"}};
+  const std::pair<int, const char*> rates[] = {{2008, "28"}, {2009, "27"}, {2010, "26"}, {2014, "26"}, {2015, "25"},
+                                               {2016, "28"}, {2019, "28"}, {2020, "30"}, {2026, "30"}};
   for (const auto& [year, rate] : rates) EXPECT_EQ(NonResidentRate(year), Rm(rate)) << year;
 }
 

@@ -1,9 +1,8 @@
-#include "statutory/TaxRounding.h"
-
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
 #include "platform/rtl/Exceptions.h"
+#include "statutory/TaxRounding.h"
 
 namespace payrun::statutory {
 namespace {
@@ -16,24 +15,23 @@ struct TRoundCase {
 };
 
 TEST(TaxRounding, TruncCentsCutsTowardZero) {
-  const TRoundCase cases[] = {{"12.349", "12.34"}, {"12.3499", "12.34"}, {"12.34", "12.34"},
-                              {"-12.349", "-12.34"}, {"0.0099", "0"},    {"-0.0099", "0"},
-                              {"0", "0"}};
+  const TRoundCase cases[] = {{"12.349", "12.34"}, {"12.3499", "12.34"}, {"12.34", "12.34"}, {"-12.349", "-12.34"},
+                              {"0.0099", "0"},     {"-0.0099", "0"},     {"0", "0"}};
   for (const auto& c : cases) EXPECT_EQ(TruncCents(Rm(c.In)), Rm(c.Out)) << c.In;
 }
 
 TEST(TaxRounding, RoundUpFiveSenGoesToTheNextMultipleAwayFromZero) {
   const TRoundCase cases[] = {
-      {"12.34", "12.35"},   {"12.36", "12.40"},   {"12.35", "12.35"}, {"12.30", "12.30"},
-      {"12.341", "12.35"},  {"12.3001", "12.35"}, {"12.96", "13.00"}, {"0.01", "0.05"},
-      {"0", "0"},           {"123.41", "123.45"}, {"-123.41", "-123.45"}, {"-12.35", "-12.35"},
+      {"12.34", "12.35"},  {"12.36", "12.40"},   {"12.35", "12.35"},     {"12.30", "12.30"},
+      {"12.341", "12.35"}, {"12.3001", "12.35"}, {"12.96", "13.00"},     {"0.01", "0.05"},
+      {"0", "0"},          {"123.41", "123.45"}, {"-123.41", "-123.45"}, {"-12.35", "-12.35"},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundUpFiveSen(Rm(c.In)), Rm(c.Out)) << c.In;
 }
 
 TEST(TaxRounding, RoundCentsHalfAwayFromZero) {
-  const TRoundCase cases[] = {{"2.675", "2.68"}, {"2.674", "2.67"}, {"-2.675", "-2.68"}, {"0.005", "0.01"},
-                              {"1296.369", "1296.37"}};
+  const TRoundCase cases[] = {
+      {"2.675", "2.68"}, {"2.674", "2.67"}, {"-2.675", "-2.68"}, {"0.005", "0.01"}, {"1296.369", "1296.37"}};
   for (const auto& c : cases) EXPECT_EQ(RoundCents(Rm(c.In)), Rm(c.Out)) << c.In;
 }
 
@@ -43,7 +41,7 @@ TEST(TaxRounding, MinimumDeductionIsTenRinggit) {
 }
 
 TEST(TaxRounding, DivisionCutsTheExactQuotient) {
-  EXPECT_EQ(DivideTruncCents(Rm("3450"), 11), Rm("313.63"));  // 313.6363
+  EXPECT_EQ(DivideTruncCents(Rm("3450"), 11), Rm("313.63"));       // 313.6363
   EXPECT_EQ(DivideTruncCents(Rm("41150.01"), 12), Rm("3429.16"));  // 3429.1675
   EXPECT_EQ(DivideTruncCents(Rm("-158.80"), 12), Rm("-13.23"));    // -13.2333
   // 0.0299 / 3 = 0.00996...: a quotient rounded to four decimals first
