@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PcbTestData.h"
+#include "statutory/TaxAccumulation.h"
 #include "statutory/TaxCycle.h"
 
 // The tax of a cycle over the 2024 bands. The single employee earning
@@ -199,6 +200,68 @@ TEST(TaxCycle, UnknownCategoryStopsTheEmployee) {
   TCycleTaxRequest r = January("M");
   r.Formula.Category = {"", ""};
   EXPECT_THROW(Tax(r), ETaxError);
+}
+
+}  // namespace
+}  // namespace payrun::statutory
+
+namespace payrun::statutory {
+namespace {
+
+// A year of 5,000.00 a month (EPF 550.00) with a bonus of 5,000.00 (EPF
+// 1,100.00 on the whole wages) in February's month-end cycle, each month's
+// earlier figures summed from the records the months before wrote.
+// The year: P = 65000 - 4000 (EPF capped) - 9000 = 52000,
+// T = 2000 x 11 % + 1500 = 1720.00 = 12 x 110.00 + 400.00.
+// Feb "X": K = 550, K2 = cut(2900 / 10) = 290; P = 4450 + 4450 + 4710 x 10 - 9000 = 47000;
+//          N = cut((1320 - 110) / 11) = 110.00; TAX_YEAR_AMT = cut(11 x 110 + 110) = 1320.00.
+// Feb "B": Kt = 550, K2 = cut((4000 - 1650) / 10) = 235;
+//          P = 4450 + 4450 + 4765 x 10 + 4450 - 9000 = 52000; T = 1720.00;
+//          N = 1720 - 1320 + 110 = 510.00.
+// Mar: K = 550 + 1100, Y = 5000 + 10000, X = 110 + 510; K2 = cut(1800 / 9) = 200;
+//      P = 13350 + 4450 + 4800 x 9 - 9000 = 52000; N = cut((1720 - 620) / 10) = 110.00.
+TEST(TaxCycle, YearWithABonusMonthDeductsTheYearsTax) {
+  std::vector<TTaxRecordFigures> records;
+  Currency total;
+  for (int month = 1; month <= 12; ++month) {
+    TCycleTaxRequest r = January("E");
+    r.Formula.Month = month;
+    if (month == 2) AddBonus(r);
+    const TTaxAccumulated earlier = AccumulateEarlierMonths(records, 2024, month);
+    r.Formula.AccumK = earlier.K;
+    r.Formula.AccumY = earlier.Y;
+    r.Formula.AccumLP = earlier.LP;
+    r.Formula.AccumZakat = earlier.Zakat;
+    r.Formula.AccumNetTax = earlier.NetTax;
+    const TCycleTaxOutcome out = Tax(r);
+    EXPECT_EQ(out.Deduction, Rm(month == 2 ? "-510.00" : "-110.00")) << "month " << month;
+    if (month == 2) {
+      ASSERT_EQ(out.Records.size(), 2u);
+      EXPECT_EQ(out.Records[0].TaxYearAmt, Rm("1320.00"));
+      EXPECT_EQ(out.Records[1].FK2, Rm("235.00"));
+      EXPECT_EQ(out.Records[1].FP, Rm("52000.00"));
+    }
+    if (month == 3) {
+      EXPECT_EQ(out.Records[0].FK2, Rm("200.00"));
+      EXPECT_EQ(out.Records[0].FP, Rm("52000.00"));
+    }
+    for (const TPcbFormulaResult& rec : out.Records) {
+      TTaxRecordFigures f;
+      f.Period = EarlierMonthsRange(2024, month + 1).To;
+      f.TaxType = rec.TaxType;
+      f.Status = "A";
+      f.FK1 = rec.FK1;
+      f.FKT = rec.FKT;
+      f.FY1 = rec.FY1;
+      f.FYT = rec.FYT;
+      f.FLP1 = rec.FLP1;
+      f.CurZakatAmt = rec.CurZakatAmt;
+      f.NettTaxAmt = rec.NettTaxAmt;
+      records.push_back(f);
+    }
+    total -= out.Deduction;
+  }
+  EXPECT_EQ(total, Rm("1720.00"));
 }
 
 }  // namespace
