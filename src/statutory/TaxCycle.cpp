@@ -6,6 +6,11 @@
 
 namespace payrun::statutory {
 
+std::string MissingPcbCodeMessage(const std::string& empNo, const std::string& cycle) {
+  return "Tax of employee " + empNo + " cannot be deducted in cycle " + cycle +
+         ": the allowance code PCB is not set up.";
+}
+
 TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<TTaxBandRow>& bands) {
   TCycleTaxOutcome out;
   if (!request.StandingPcb) return out;
@@ -59,6 +64,13 @@ TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<
   if (share.Cp39Stop) {
     out.Cp39Stop = true;
     out.Error = Cp39StopMessage(in.EmpCode);
+    return out;
+  }
+  if (!request.PcbCodeExists && request.Cycle != "M" && request.Cycle != "E") {
+    out.PcbCodeMissing = true;
+    out.Error = MissingPcbCodeMessage(in.EmpCode, request.Cycle);
+    out.Records.back().NetTax = Currency();
+    out.Records.back().NettTaxAmt = Currency();
     return out;
   }
   out.Deduction = CycleTaxDeduction(share.Tax);

@@ -35,6 +35,7 @@ struct TCycleTaxRequest {
   Currency Cp39;
   bool Cp39InNettTax = false;
   bool EmployerBorne = false;  // "@$PCB_ER" or "PCB_BYER" carried and effective
+  bool PcbCodeExists = true;   // the code "PCB" is among the allowance codes
 };
 
 // The month's tax summary (TAXCAL) as far as the cycle fills it.
@@ -58,8 +59,15 @@ struct TCycleTaxOutcome {
   Currency ZakatLine;    // the "ZAKAT" line amount with a percentage zakat, negative
   Currency EmployerTax;  // tax borne by the employer, positive
   bool Cp39Stop = false;
-  std::string Error;  // the stop message when Cp39Stop
+  // Outside cycles "M" and "E" without the code "PCB" the tax cannot become
+  // a line: the cycle deducts nothing and records no net tax.
+  bool PcbCodeMissing = false;
+  std::string Error;  // the message when Cp39Stop (stops the employee) or PcbCodeMissing
 };
+
+// The message for a cycle whose tax cannot be deducted for want of the
+// allowance code.
+std::string MissingPcbCodeMessage(const std::string& empNo, const std::string& cycle);
 
 // Raises ETaxError from the formula (no category, no bands).
 TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<TTaxBandRow>& bands);

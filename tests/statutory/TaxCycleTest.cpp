@@ -185,6 +185,27 @@ TEST(TaxCycle, EmployerBorneTax) {
   EXPECT_EQ(out.Deduction, Rm("-110.00"));
 }
 
+TEST(TaxCycle, MissingPcbCodeOutsideTheMonthlyCycles) {
+  TCycleTaxRequest r = January("B");
+  r.BonusOrSpecialRun = true;
+  r.PcbCodeExists = false;
+  TCycleTaxOutcome out = Tax(r);
+  EXPECT_TRUE(out.PcbCodeMissing);
+  EXPECT_FALSE(out.Cp39Stop);
+  EXPECT_NE(out.Error.find("E001"), std::string::npos) << out.Error;
+  EXPECT_NE(out.Error.find("PCB"), std::string::npos) << out.Error;
+  EXPECT_EQ(out.Deduction, Rm("0"));
+  EXPECT_EQ(out.PcbLine, Rm("0"));
+  EXPECT_EQ(out.Records.back().NettTaxAmt, Rm("0"));
+  EXPECT_EQ(out.Records.back().GrossTaxAmt, Rm("110.00"));
+
+  r = January("M");
+  r.PcbCodeExists = false;
+  out = Tax(r);
+  EXPECT_FALSE(out.PcbCodeMissing);
+  EXPECT_EQ(out.Deduction, Rm("-110.00"));
+}
+
 TEST(TaxCycle, NonResident) {
   TCycleTaxRequest r = January("M");
   r.Formula.Category = {"F", "F"};
