@@ -70,9 +70,14 @@ Currency ParseMoneyText(std::string_view text) {
   std::int64_t fraction = 0;
   int decimals = 0;
   if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++decimals, ++digits) {
-      if (decimals == 4) throw bad();
+    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i, ++digits) {
+      // Digits past the fourth decimal may only be trailing zeros.
+      if (decimals == 4) {
+        if (t[i] != '0') throw bad();
+        continue;
+      }
       fraction = fraction * 10 + (t[i] - '0');
+      ++decimals;
     }
   }
   if (i != t.size() || digits == 0) throw bad();

@@ -12,7 +12,8 @@
 
 namespace payrun::statutory {
 
-// Money text with up to four decimals ("0.40", "-12", "5000.00"), read exactly;
+// Money text with up to four decimals ("0.40", "-12", "5000.00"; zeros after
+// the fourth are allowed), read exactly;
 // blank text is 0. Anything else raises EConvertError naming the text.
 Currency ParseMoneyText(std::string_view text);
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/rtl/Exceptions.h"
+#include "statutory/BandTables.h"
 
 namespace payrun::statutory {
 namespace {
@@ -50,6 +51,8 @@ class TCsvTable {
   Currency Money(std::size_t record, const std::string& column) const {
     const std::string text = Field(record, column);
     try {
+      // Every amount of the tax tables is given; a blank one is an error.
+      if (text.empty()) throw EConvertError("'' is not a valid amount");
       return ParseMoneyText(text);
     } catch (const EConvertError& e) {
       throw EConvertError(std::string(FWhat) + " line " + std::to_string(record + 2) + ", " + column + ": " + e.what());
@@ -76,44 +79,6 @@ std::vector<int> ParseYears(const std::string& text) {
 }
 
 }  // namespace
-
-Currency ParseMoneyText(std::string_view text) {
-  const std::string original(text);
-  text = Trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) throw EConvertError("'" + original + "' is not a valid amount");
-  std::int64_t whole = 0;
-  std::int64_t fraction = 0;
-  int fractionDigits = 0;
-  bool inFraction = false;
-  bool anyDigit = false;
-  for (char ch : text) {
-    if (ch == '.' && !inFraction) {
-      inFraction = true;
-      continue;
-    }
-    if (ch < '0' || ch > '9') throw EConvertError("'" + original + "' is not a valid amount");
-    anyDigit = true;
-    if (inFraction) {
-      if (++fractionDigits > 4) {
-        if (ch != '0') throw EConvertError("'" + original + "' has more than four decimals");
-        continue;
-      }
-      fraction = fraction * 10 + (ch - '0');
-    } else {
-      if (whole > 900000000000000LL / Currency::Scale) throw EConvertError("'" + original + "' is too large");
-      whole = whole * 10 + (ch - '0');
-    }
-  }
-  if (!anyDigit) throw EConvertError("'" + original + "' is not a valid amount");
-  for (int i = std::min(fractionDigits, 4); i < 4; ++i) fraction *= 10;
-  const std::int64_t raw = whole * Currency::Scale + fraction;
-  return Currency::FromRaw(negative ? -raw : raw);
-}
 
 std::vector<std::string> SplitCsvLine(std::string_view line) {
   std::vector<std::string> fields(1);

@@ -44,10 +44,6 @@ struct TPcbYearConstants {
   Currency MinimumDeduction;  // a deduction below this is not made
 };
 
-// Exact decimal text ("1234.5", "-400", "0.00") as money; blank or anything
-// else raises EConvertError naming the text.
-Currency ParseMoneyText(std::string_view text);
-
 // One CSV record split into fields; double quotes enclose a field with
 // commas, and "" inside them is a quote.
 std::vector<std::string> SplitCsvLine(std::string_view line);

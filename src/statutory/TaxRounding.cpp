@@ -55,8 +55,6 @@ Currency TruncCents(Currency value) { return RoundRational(value.Raw(), 1, Cent,
 
 Currency RoundUpFiveSen(Currency value) { return RoundRational(value.Raw(), 1, FiveSen, TRoundMode::AwayFromZero); }
 
-Currency RoundCents(Currency value) { return RoundRational(value.Raw(), 1, Cent, TRoundMode::HalfAwayFromZero); }
-
 Currency PercentTruncCents(Currency amount, Currency percent) {
   return RoundRational(static_cast<Int128>(amount.Raw()) * percent.Raw(), PercentDenominator, Cent,
                        TRoundMode::TowardZero);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/rtl/Currency.h"
+#include "statutory/EpfRounding.h"
 
 // Roundings and exact products of the monthly tax deduction. Every rule here
 // works on the exact value: a product or a quotient is never rounded to four
@@ -21,8 +22,8 @@ Currency TruncCents(Currency value);
 // gives 12.35, 12.36 gives 12.40, 12.35 stays, 12.341 gives 12.35 and -123.41
 // gives -123.45 (a deduction keeps its sign).
 Currency RoundUpFiveSen(Currency value);
-// Half away from zero to two decimals: 2.675 gives 2.68, -0.005 gives -0.01.
-Currency RoundCents(Currency value);
+// Half away from zero to two decimals (2.675 gives 2.68, -0.005 gives
+// -0.01) is RoundCents of EpfRounding.h, shared by every statutory rule.
 
 // amount × percent / 100, exact, then cut to cents toward zero.
 Currency PercentTruncCents(Currency amount, Currency percent);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "statutory/BandTables.h"
 #include "statutory/PcbTableCsv.h"
 #include "statutory/TaxBand.h"
 

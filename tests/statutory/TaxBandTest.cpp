@@ -2,6 +2,7 @@
 
 #include "PcbTestData.h"
 #include "platform/rtl/Exceptions.h"
+#include "statutory/BandTables.h"
 #include "statutory/PcbTableCsv.h"
 #include "statutory/TaxBand.h"
 #include "statutory/TaxRounding.h"
@@ -173,9 +174,9 @@ TEST(PcbTableCsv, MoneyTextIsExact) {
     const char* Text;
     std::int64_t Raw;
   } cases[] = {{"1234.5", 12345000}, {"-400", -4000000}, {"0.00", 0},   {" 7 ", 70000},
-               {"0.0001", 1},        {"1.23450", 12345}, {"+2", 20000}, {"528400", 5284000000}};
+               {"0.0001", 1},        {"1.23450", 12345}, {"+2", 20000}, {"528400", 5284000000}, {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseMoneyText(c.Text).Raw(), c.Raw) << c.Text;
-  for (const char* bad : {"", "-", "12a", "1.23456", "1.2.3", "."})
+  for (const char* bad : {"-", "12a", "1.23456", "1.2.3", "."})
     EXPECT_THROW(ParseMoneyText(bad), platform::rtl::EConvertError) << bad;
 }
 
