@@ -17,7 +17,6 @@ using rtl::Variant;
 namespace {
 
 Currency Round2(Currency value) { return Currency::FromDouble(host::RoundDecimals(value.ToDouble(), 2)); }
-double Round2(double value) { return host::RoundDecimals(value, 2); }
 
 bool Begins(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
