@@ -17,7 +17,9 @@ namespace payrun::catalogue {
 // The engine dataset catalogue of one pay run: every table and query that
 // the driver and the engine work on, all on the run context's company
 // connection, each under its own name, with its index, master link, filter
-// and query text.
+// and query text. One table in PayMod.cpp describes each dataset once (its
+// table or query text, index, master, open step and open-time parameter);
+// the set-up, DataSets(), CatalogueDataSets() and the open step follow it.
 //
 // The pay header tblEmpHtrx (P_HTRX, "PERIOD;CYCLE;EMPCODE") is the master
 // of the pay line tables, the bank lines and the loan query: positioned on a
@@ -111,9 +113,7 @@ class TPayMod {
   const std::vector<platform::db::TDataSet*>& CatalogueDataSets() const { return FOpened; }
 
  private:
-  void CreateDataSets();
-  void BuildQueries();
-  void BuildPurchaseAndNonRecurring();
+  void SetUpDataSets();
   void OpenAll();
   void CloseAll();
 

@@ -282,3 +282,59 @@ TEST(Catalogue, EveryTableIndexIsServedByAnIndexOfTheTable) {
     EXPECT_TRUE(served) << table->TableName() << " on " << table->IndexFieldNames();
   }
 }
+
+// Every table of the catalogue is a table of the company database; every
+// index names fields of its table or of its query's result; every master
+// is a dataset of the catalogue with the fields its followers are matched
+// on, and each follower has an index field for each of them.
+TEST(Catalogue, EveryDataSetNamesKnownTablesIndexFieldsAndMasters) {
+  using payrun::platform::db::SplitFieldList;
+  TRunFixture fx;
+  for (const char* setting : {"STAFF_PURCHASE", "QUIRO_NONRECUR"})
+    fx.Company.Insert("CUSTOM", {{"MODULE", "PAYROLL"}, {"PARAMETER", setting}, {"PARAMETER_VALUE", "T"}});
+  // The fields of a dataset: of its table's definition, or of the query's
+  // result (queries opened later run here with their parameters unset).
+  auto hasField = [](TDataSet& d, const std::string& field) {
+    if (auto* table = dynamic_cast<TTable*>(&d)) {
+      const auto* def = payrun::db::FindCompanyTable(table->TableName());
+      return def != nullptr && def->FindField(field) != nullptr;
+    }
+    try {
+      if (!d.Active()) d.Open();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return false;
+    }
+    return d.FindField(field) != nullptr;
+  };
+
+  // Tables first, unopened: a wrong index would stop the opening below.
+  TPayMod& m = fx.PayMod();
+  for (TDataSet* d : m.DataSets()) {
+    auto* table = dynamic_cast<TTable*>(d);
+    if (table == nullptr) continue;
+    SCOPED_TRACE(d->DisplayName());
+    EXPECT_NE(payrun::db::FindCompanyTable(table->TableName()), nullptr) << "unknown table";
+    for (const std::string& field : SplitFieldList(d->IndexFieldNames()))
+      EXPECT_TRUE(hasField(*d, field)) << "index field " << field;
+  }
+
+  ASSERT_NO_THROW(m.BindRunParameters(fx.Params));
+  m.BuildEmployeeQuery();
+  AddEmployeeFilters(m.qryEmp, "", "");
+  for (TDataSet* d : m.DataSets()) {
+    SCOPED_TRACE(d->DisplayName());
+    const std::vector<std::string> index = SplitFieldList(d->IndexFieldNames());
+    if (dynamic_cast<TQuery*>(d) != nullptr) {
+      for (const std::string& field : index) EXPECT_TRUE(hasField(*d, field)) << "index field " << field;
+    }
+    TDataSet* master = d->MasterSource();
+    if (master == nullptr) continue;
+    EXPECT_NE(std::find(m.DataSets().begin(), m.DataSets().end(), master), m.DataSets().end());
+    const std::vector<std::string> masterFields = SplitFieldList(d->MasterFields());
+    EXPECT_FALSE(masterFields.empty());
+    EXPECT_GE(index.size(), masterFields.size()) << d->IndexFieldNames() << " follows on " << d->MasterFields();
+    for (const std::string& field : masterFields)
+      EXPECT_TRUE(hasField(*master, field)) << "master field " << field << " of " << master->DisplayName();
+  }
+}
