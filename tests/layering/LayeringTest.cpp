@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +30,11 @@ std::string ReadFile(const fs::path& path) {
 // The folders of the layer list in src/CMakeLists.txt, lowest first.
 std::vector<std::string> LayerOrder() {
   const std::string text = ReadFile(Source / "src" / "CMakeLists.txt");
-  const std::regex loop(R"(foreach\(dir\s+([^)]*)\))");
-  std::smatch match;
-  if (!std::regex_search(text, match, loop)) return {};
+  const size_t start = text.find("foreach(dir");
+  if (start == std::string::npos) return {};
+  const size_t end = text.find(')', start);
   std::vector<std::string> layers;
-  std::istringstream words(match[1].str());
+  std::istringstream words(text.substr(start + 11, end - start - 11));
   for (std::string word; words >> word;) layers.push_back(word);
   return layers;
 }
@@ -55,6 +54,18 @@ int LayerOf(const std::vector<std::string>& layers, const std::string& path) {
   return best;
 }
 
+// The header of an #include "..." line; empty for any other line.
+std::string IncludedHeader(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  const size_t open = line.find('"', i + 7);
+  if (open == std::string::npos) return {};
+  const size_t close = line.find('"', open + 1);
+  return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
 struct TInclude {
   std::string File;
   std::string Header;
@@ -62,16 +73,13 @@ struct TInclude {
 
 std::vector<TInclude> ProjectIncludes(const fs::path& root) {
   std::vector<TInclude> includes;
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")) continue;
     std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (std::regex_search(line, match, include))
-        includes.push_back({fs::relative(entry.path(), Source / "src").generic_string(), match[1].str()});
-    }
+    for (std::string line; std::getline(in, line);)
+      if (const std::string header = IncludedHeader(line); !header.empty())
+        includes.push_back({fs::relative(entry.path(), Source / "src").generic_string(), header});
   }
   return includes;
 }
@@ -114,14 +122,11 @@ TEST(Layering, NoFileIncludesAHeaderOfAHigherLayer) {
 TEST(Layering, TheHostProgramReachesThePayRunOnlyThroughTheLibrary) {
   const std::vector<std::string> allowed = {"platform/", "db/", "host/"};
   std::vector<std::string> wrong;
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(Source / "apps")) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path());
     for (std::string line; std::getline(in, line);) {
-      std::smatch match;
-      if (!std::regex_search(line, match, include)) continue;
-      const std::string header = match[1].str();
+      const std::string header = IncludedHeader(line);
       if (header.find('/') == std::string::npos) continue;
       const bool ok = std::any_of(allowed.begin(), allowed.end(),
                                   [&](const std::string& p) { return header.rfind(p, 0) == 0; }) &&
