@@ -88,7 +88,7 @@ TWorld& World() {
 // dates, so that the flow runs to its end for every employee.
 std::unique_ptr<engine::TTrxEng> EmptyEngine(TWorld& w, const std::string& cycle) {
   auto e = std::make_unique<engine::TTrxEng>(*w.DataModule, *w.PayMod, w.Params.Year);
-  e->FPeriod = w.Company.Period(Month);
+  e->SetRunPeriod(w.PayMod->RunPeriod());
   e->FCycle = cycle;
   engine::InstallSteps(*e);
   for (engine::TStep* step : e->Steps.VoidSteps()) *step = [](engine::TTrxEng&) {};

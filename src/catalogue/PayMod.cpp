@@ -501,8 +501,8 @@ void TPayMod::SetUpDataSets() {
 
 void TPayMod::BindRunParameters(const host::TParamBlock& params) {
   FParams = params;
-  FYearText = std::to_string(params.Year);
-  FEmployeeFilter.SetRun(FYearText, params.EmpFilterKind, params.PeriodNumber);
+  FRunPeriod = host::RunPeriodOf(params);
+  FEmployeeFilter.SetRun(FRunPeriod.YearText, params.EmpFilterKind, params.PeriodNumber);
   OpenCatalogue(true);
   FDataModule.ClearErrorLog(AdsQueryLog);
 }
@@ -535,15 +535,15 @@ void TPayMod::OpenAll() {
   auto runValue = [this](TRunValue value) -> std::string {
     switch (value) {
       case TRunValue::OpeningTaxPeriod:
-        return FYearText + "00";
+        return FRunPeriod.YearText + "00";
       case TRunValue::YearText:
-        return FYearText;
+        return FRunPeriod.YearText;
       case TRunValue::ContextYear:
         return std::to_string(host::LibraryValues().Year);
       case TRunValue::UserId:
         return FParams.UserId;
       case TRunValue::Period:
-        return host::PeriodOf(FParams.Year, FParams.Month);
+        return FRunPeriod.Period;
       case TRunValue::None:
         break;
     }

@@ -101,7 +101,9 @@ class TPayMod {
 
   // ---- Values of the run ---------------------------------------------------------------
   const host::TParamBlock& RunParameters() const { return FParams; }
-  const std::string& YearText() const { return FYearText; }
+  const std::string& YearText() const { return FRunPeriod.YearText; }
+  // Year, period and previous period of the run (BindRunParameters).
+  const host::TRunPeriod& RunPeriod() const { return FRunPeriod; }
   bool StaffPurchase() const { return FStaffPurchase; }
   bool MyHrNonRecurring() const { return FMyHrNonRecur; }
   bool FenwayNonRecurring() const { return FFenwayNonRecur; }
@@ -123,7 +125,7 @@ class TPayMod {
   std::vector<platform::db::TDataSet*> FOpened;
 
   host::TParamBlock FParams;
-  std::string FYearText;
+  host::TRunPeriod FRunPeriod;
   bool FStaffPurchase = false;
   bool FMyHrNonRecur = false;
   bool FFenwayNonRecur = false;

@@ -179,7 +179,7 @@ void PrepareEmployee(TTrxEng& e) {
   TTrxEng::TEmployeeFields& emp = e.Employee();
   // Nothing of the previous employee is carried over.
   e.ResetEmployee();
-  e.FPrevPeriod = host::PreviousPeriod(e.FPeriod);
+  e.FPrevPeriod = e.PreviousPeriodOfRun();
   e.FPayType = emp.PAY_TYPE().AsString();
   if (e.FPayType.empty())
     throw rtl::EPayrunError(e.EmployeeMessage("Pay type is empty; the employee was not calculated."));

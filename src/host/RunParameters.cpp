@@ -1,5 +1,7 @@
 #include "host/RunParameters.h"
 
+#include "host/Utilities.h"
+
 namespace payrun::host {
 
 std::string ArgumentText(std::intptr_t slot) {
@@ -26,6 +28,17 @@ TParamBlock TParamBlock::FromArguments(const std::intptr_t (&args)[23]) {
   p.CycleSelector = integer(19);
   p.CustomerCode = text(20);
   return p;
+}
+
+TRunPeriod RunPeriodOf(const TParamBlock& block) {
+  TRunPeriod run;
+  run.Year = block.Year;
+  run.Month = block.Month;
+  run.PeriodNumber = block.PeriodNumber;
+  run.YearText = std::to_string(block.Year);
+  run.Period = PeriodOf(block.Year, block.Month);
+  run.PrevPeriod = PreviousPeriod(run.Period);
+  return run;
 }
 
 }  // namespace payrun::host

@@ -29,6 +29,18 @@ struct TParamBlock {
   static TParamBlock FromArguments(const std::intptr_t (&args)[23]);
 };
 
+// The period of a run, derived once from the parameter block and handed
+// down to the catalogue, the driver and the engine.
+struct TRunPeriod {
+  int Year = 0;
+  int Month = 0;
+  int PeriodNumber = 0;    // argument 18 as given
+  std::string YearText;    // "2024"
+  std::string Period;      // "202403"
+  std::string PrevPeriod;  // "202402"
+};
+TRunPeriod RunPeriodOf(const TParamBlock& block);
+
 // The text an argument slot points to; empty for a null pointer.
 std::string ArgumentText(std::intptr_t slot);
 

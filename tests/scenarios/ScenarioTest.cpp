@@ -149,7 +149,7 @@ TEST_P(Scenario, RunsAsWritten) {
   // that fails is rolled back and named in the error log, and the run goes on.
   catalogue::TPayMod& cat = fx.BoundPayMod();
   engine::TTrxEng e(fx.DataModule(), cat, fx.Params.Year);
-  e.FPeriod = period;
+  e.SetRunPeriod(cat.RunPeriod());
   e.FCycle = cycle;
   e.FBatchMode = batch;
   engine::InstallSteps(e);

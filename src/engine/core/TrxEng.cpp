@@ -22,6 +22,22 @@ TTrxEng::TTrxEng(host::TDataModule1& dataModule, catalogue::TPayMod& payMod, int
 // never from here: a destructor that writes could fail during an unwind.
 TTrxEng::~TTrxEng() = default;
 
+void TTrxEng::SetRunPeriod(const host::TRunPeriod& run) {
+  FYear = run.Year;
+  FPeriod = run.Period;
+  FPrevPeriodFor = run.Period;
+  FPrevPeriodOf = run.PrevPeriod;
+  SetTaxYearConstants(run.Year);
+}
+
+const std::string& TTrxEng::PreviousPeriodOfRun() {
+  if (FPrevPeriodFor != FPeriod) {
+    FPrevPeriodFor = FPeriod;
+    FPrevPeriodOf = host::PreviousPeriod(FPeriod);
+  }
+  return FPrevPeriodOf;
+}
+
 void TTrxEng::ResetEmployee() {
   static_cast<TEmployeeSettings&>(*this) = TEmployeeSettings{};
   ResetRunningTotals();

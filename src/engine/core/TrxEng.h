@@ -8,6 +8,7 @@
 
 #include "catalogue/PayMod.h"
 #include "host/DataModule.h"
+#include "host/RunParameters.h"
 #include "engine/core/EngineSteps.h"
 #include "engine/core/ErrorList.h"
 #include "engine/core/FieldHandle.h"
@@ -206,6 +207,11 @@ class TTrxEng : public TRunContext,
   // A text of the year's PAYPARA1 record; empty without one.
   std::string PayPara1Text(TFieldHandle& field);
 
+  // FYear, FPeriod and the tax-year constants of the run's period.
+  void SetRunPeriod(const host::TRunPeriod& run);
+  // The month before FPeriod.
+  const std::string& PreviousPeriodOfRun();
+
   // ---- Run options --------------------------------------------------------------
   void SetTaxYearConstants(int year);
   // From the current PAYPARA1 record (all empty, false or 0 without one).
@@ -273,6 +279,7 @@ class TTrxEng : public TRunContext,
   TErrorList FErrors;
   int FErrorCount = 0;
   bool FHasYearParameters = false;
+  std::string FPrevPeriodOf, FPrevPeriodFor;
 };
 
 }  // namespace payrun::engine

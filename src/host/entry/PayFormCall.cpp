@@ -88,7 +88,7 @@ void RunPayFormCall(const TParamBlock& block, const std::string& connectPath, co
   context->ApplyDateFormat(block.Year);
 
   // 9. The window of the run mode.
-  const std::string period = PeriodOf(block.Year, block.Month);
+  const std::string period = RunPeriodOf(block).Period;
   TRunModeRule rule = ResolveRunMode(block, period);
   switch (rule.Window) {
     case TRunWindow::ServicePoint:
