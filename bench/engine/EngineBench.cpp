@@ -97,30 +97,41 @@ std::unique_ptr<engine::TTrxEng> EmptyEngine(TWorld& w, const std::string& cycle
   return e;
 }
 
+// `perEmployee`: one transaction per employee, as the driver commits;
+// otherwise one for the whole walk, which leaves the engine's own work.
 template <typename Pass>
-void EveryEmployee(benchmark::State& state, const std::string& cycle, Pass pass) {
+void EveryEmployee(benchmark::State& state, const std::string& cycle, Pass pass, bool perEmployee) {
   TWorld& w = World();
   auto e = EmptyEngine(w, cycle);
   catalogue::TPayMod& cat = *w.PayMod;
   std::int64_t employees = 0;
   for (auto _ : state) {
+    std::unique_ptr<engine::TTransactionScope> walk;
+    if (!perEmployee) walk = std::make_unique<engine::TTransactionScope>(w.DataModule->AdsConnection1, cat.DataSets());
     for (cat.qryEmp.First(); !cat.qryEmp.Eof(); cat.qryEmp.Next()) {
       e->FEmpNo = e->Employee().EMP_NO().AsString();
-      engine::TTransactionScope scope(w.DataModule->AdsConnection1, cat.DataSets());
+      std::unique_ptr<engine::TTransactionScope> scope;
+      if (perEmployee) scope = std::make_unique<engine::TTransactionScope>(w.DataModule->AdsConnection1, cat.DataSets());
       pass(*e);
-      scope.Commit();
+      if (scope) scope->Commit();
       ++employees;
     }
+    if (walk) walk->Commit();
   }
   state.SetItemsProcessed(employees);
   state.counters["employees/s"] = benchmark::Counter(static_cast<double>(employees), benchmark::Counter::kIsRate);
 }
 
-void BM_PrepareEmployee(benchmark::State& state) { EveryEmployee(state, "E", engine::PrepareEmployee); }
-BENCHMARK(BM_PrepareEmployee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void BM_PrepareEmployee(benchmark::State& state) { EveryEmployee(state, "E", engine::PrepareEmployee, false); }
+BENCHMARK(BM_PrepareEmployee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_EmptyCalculation(benchmark::State& state) { EveryEmployee(state, "E", engine::CalculateEmployee); }
+void BM_EmptyCalculation(benchmark::State& state) { EveryEmployee(state, "E", engine::CalculateEmployee, false); }
 BENCHMARK(BM_EmptyCalculation)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_EmptyCalculationCommitEach(benchmark::State& state) {
+  EveryEmployee(state, "E", engine::CalculateEmployee, true);
+}
+BENCHMARK(BM_EmptyCalculationCommitEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 

@@ -153,7 +153,7 @@ bool RegisterCycle(TTrxEng& e, const std::string& mode) {
   return found;
 }
 
-void EnsureHeader(TTrxEng& e) {
+void EnsureHeader(TTrxEng& e, bool post) {
   db::TTable& header = e.Cat().tblEmpHtrx;
   if (header.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)}))
     header.Edit();
@@ -171,8 +171,18 @@ void EnsureHeader(TTrxEng& e) {
   h.CYCLE().SetAsString(e.FCycle);
   h.DAILY_RATE().SetAsCurrency(Round2(e.FDailyRate));
   h.HOURLY_RATE().SetAsCurrency(Round2(e.FHourlyRate));
-  header.Post();
+  if (post) header.Post();
 }
+
+namespace {
+
+// The header in edit for the calculation, whatever left it posted.
+void EditHeader(TTrxEng& e) {
+  db::TTable& header = e.Cat().tblEmpHtrx;
+  if (header.State() != db::TDataSetState::Edit && header.State() != db::TDataSetState::Insert) header.Edit();
+}
+
+}  // namespace
 
 void PrepareEmployee(TTrxEng& e) {
   catalogue::TPayMod& cat = e.Cat();
@@ -343,14 +353,14 @@ void CalculateEmployee(TTrxEng& e) {
   e.FHasFormulaLines = s.HasFormulaLines(e);
   StartPass(e);
   SetDetailControls(e, "DISABLE");
-  EnsureHeader(e);
+  EnsureHeader(e, false);
   if (e.FCycle != "B") {
     TransferLines(e, true);
   } else {
     WithoutStatutoryFlags(e, s.RecalculateAllowanceLines);
     s.OtBaseOfAllowances(e);
   }
-  cat.tblEmpHtrx.Edit();
+  EditHeader(e);
   ComputeTotals(e);
   if (e.FBatchMode && (e.FHasFormulaLines || e.FOtAdjustState == 2)) Recalculate(e);
   SetDetailControls(e, "");
@@ -415,7 +425,7 @@ void Recalculate(TTrxEng& e) {
     TransferLines(e, false);
   else
     e.FCountStatutoryFlags = true;
-  e.Cat().tblEmpHtrx.Edit();
+  EditHeader(e);
   ComputeTotals(e);
 }
 

@@ -18,8 +18,9 @@ bool RegisterCycle(TTrxEng& engine, const std::string& mode = "");
 
 // Finds or creates the employee's pay header of the period and cycle, sets
 // its empty money fields to 0 (NVC and BASICNVC stay empty) and writes the
-// daily and hourly rates, rounded to 2 decimals. Posts it.
-void EnsureHeader(TTrxEng& engine);
+// daily and hourly rates, rounded to 2 decimals. Posts it, unless `post`
+// is false: the calculation keeps the header in edit until its totals.
+void EnsureHeader(TTrxEng& engine, bool post = true);
 
 // Loads the employee's settings and the company's options of the year. The
 // current employee is the current row of the employee query.
