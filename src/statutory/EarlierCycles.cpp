@@ -11,15 +11,15 @@ namespace payrun::statutory {
 namespace {
 
 using engine::TFieldHandle;
-using platform::rtl::Currency;
 using engine::TTrxEng;
+using platform::rtl::Currency;
 using platform::rtl::Variant;
 using TEarlier = engine::TStatutoryResults::TEarlierCycles;
 
 // A money field of YTDEMPL and the sum it adds to.
 struct TSumField {
   TFieldHandle* Field;
-  Currency TEarlier::* Sum;
+  Currency TEarlier::*Sum;
 };
 
 class TGatherEarlierCycles {
@@ -62,8 +62,7 @@ class TGatherEarlierCycles {
     e.FEarlier = TEarlier{};
     e.FEarlierSocsoWage = e.FEarlierEisWage = 0;
     platform::db::TTable& cycles = e.Cat().tblCycle;
-    const bool bonusApart =
-        cycles.FindKey({Variant(e.FPeriod), Variant("B")}) && FFlag.AsStringOrEmpty() == "L";
+    const bool bonusApart = cycles.FindKey({Variant(e.FPeriod), Variant("B")}) && FFlag.AsStringOrEmpty() == "L";
     platform::db::TTable& ytd = e.Cat().tblEmpYTD1;
     ytd.SetRange({Variant(e.FEmpNo), Variant(e.FPeriod)}, {Variant(e.FEmpNo), Variant(e.FPeriod)});
     for (ytd.First(); !ytd.Eof(); ytd.Next()) {

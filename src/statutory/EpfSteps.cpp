@@ -29,8 +29,8 @@ class TEpfStep {
     const std::optional<Currency> age = AgeInPeriod(e.FPeriod, FDob().IsNull() ? 0.0 : FDob().AsDateTime());
     e.FAgeKnown = age.has_value();
     e.FAge = age.value_or(Currency());
-    const bool contributes = EpfFundKind(e.FFundLevy) != EEpfFund::None || SocsoTakesPart(e.FSocsoClass) ||
-                             EisTakesPart(e.FEisClass);
+    const bool contributes =
+        EpfFundKind(e.FFundLevy) != EEpfFund::None || SocsoTakesPart(e.FSocsoClass) || EisTakesPart(e.FEisClass);
     if (!e.FAgeKnown && contributes) e.LogError(EmptyDobMessage(e.FEmpNo));
   }
 

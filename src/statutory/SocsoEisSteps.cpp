@@ -42,8 +42,7 @@ void CalcSocso(TTrxEng& e, TContributionTables& tables) {
   }
   const TTrxEng::TEarlierCycles& earlier = e.FEarlier;
   const TBandCharge charge = CalcSocsoCharge(
-      tables.SocsoBands(),
-      BandInput(e, type, e.FSocsoWage, earlier.SocsoWage, earlier.SocsoEr, earlier.SocsoEe));
+      tables.SocsoBands(), BandInput(e, type, e.FSocsoWage, earlier.SocsoWage, earlier.SocsoEr, earlier.SocsoEe));
   if (charge.BandMissing) e.LogError(BandMissingMessage(e.FEmpNo, "SOCSO", charge.PeriodWage));
   e.FSocsoEr = charge.Employer;
   e.FSocsoEe = charge.Employee;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "StatutoryFixture.h"
 #include "statutory/EarlierCycles.h"
+#include "statutory/ZakatSteps.h"
 
 namespace payrun::statutory {
 namespace {
@@ -27,6 +30,7 @@ struct TEpfCycle {
   double Employer;
   double Employee;
   double EmployeeVoluntary = 0;
+  double Bonus = 0;  // of the wage
 };
 
 struct TEpfStepCase {
@@ -49,14 +53,16 @@ std::vector<TEpfStepCase> EpfStepCases() {
       {"RM100 band edge: RM5,100.01 takes RM5,200", {}, {}, {{"E", 5100.01, 624, -572}}},
       {"above RM20,000 on the RM100 band", {}, {}, {{"E", 25000.50, 3012, -2761}}},
       {"above RM20,000 exact under EPF_NO_ROUND", {}, {{"EPF_NO_ROUND", "T"}}, {{"E", 25000.50, 3001, -2751}}},
-      {"over 60: employer 4 %, no employee share",
-       {{"DOB", testing::Date(1960, 1, 10)}},
-       {},
-       {{"E", 3000, 120, 0}}},
-      {"a bonus in the month's wage above RM5,000 moves the employer to 12 %",
+      {"over 60: employer 4 %, no employee share", {{"DOB", testing::Date(1960, 1, 10)}}, {}, {{"E", 3000, 120, 0}}},
+      // The employer's rate follows the month's whole wage, bonus included.
+      {"a bonus that takes the month above RM5,000 moves the employer to 12 %",
        {},
        {},
-       {{"E", 4500, 585, -495}, {"B", 1000, 660 - 585, -605 + 495}}},
+       {{"E", 5500, 660, -605, 0, 1000}}},
+      {"a bonus cycle that takes the month above RM5,000 settles at 12 %",
+       {},
+       {},
+       {{"E", 4500, 585, -495}, {"B", 1000, 660 - 585, -605 + 495, 0, 1000}}},
       {"mid-month then end-month settlement",
        {},
        midMonthEpf,
@@ -65,33 +71,63 @@ std::vector<TEpfStepCase> EpfStepCases() {
        {},
        {},
        {{"M", 1500, 0, 0}, {"E", 1500, 390, -330}}},
-      {"the employee's own switch overrides the company's",
-       {{"IS_MID_DEDUCT_EPF", "T"}},
-       {},
-       {{"M", 1500, 195, -165}}},
+      {"the employee's own switch overrides the company's", {{"IS_MID_DEDUCT_EPF", "T"}}, {}, {{"M", 1500, 195, -165}}},
       {"CLASS3: employee 5.5 %, employer a flat RM5 settled once",
        {{"FUND_LEVY", "CLASS3"}},
        midMonthEpf,
        {{"M", 1000, 5, -55}, {"E", 1000, 0, -110 + 55}}},
-      {"fixed voluntary amount", {{"VOLNTRY_FIXED", "T"}, {"EE_VOLNTRY_FUND", 50.0}}, {}, {{"E", 3000, 390, -330, -50}}},
+      {"fixed voluntary amount",
+       {{"VOLNTRY_FIXED", "T"}, {"EE_VOLNTRY_FUND", 50.0}},
+       {},
+       {{"E", 3000, 390, -330, -50}}},
       {"a negative period wage pays nothing", {}, {}, {{"E", -500, 0, 0}}},
+      {"employment ending by the mid date is charged in the mid-month cycle",
+       {{"TERMINATION_DATE", testing::Date(2025, 1, 10)}},
+       {},
+       {{"M", 1500, 195, -165}}},
   };
 }
 
+// Runs a table of cases with one company per set of options (one at a
+// time), each case an employee of its own: every employee of a company is in
+// before its first calculation. run(fixture, employee, case index).
+void ForEachCase(const std::vector<TStatutoryOptions>& options, const std::vector<TFieldValues>& employees,
+                 const std::function<void(TStatutoryFixture&, const std::string&, std::size_t)>& run) {
+  auto key = [](const TStatutoryOptions& o) {
+    std::string k = std::to_string(o.Year) + "/" + std::to_string(o.Month) + "/" + o.BandTables;
+    for (const auto& [field, value] : o.PayPara1) k += ";" + field + "=" + value.AsString();
+    return k;
+  };
+  std::map<std::string, std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < options.size(); ++i) groups[key(options[i])].push_back(i);
+  for (const auto& [k, cases] : groups) {
+    TStatutoryFixture fx(options[cases.front()]);
+    for (std::size_t i : cases) fx.AddEmployee("E" + std::to_string(i), employees[i]);
+    for (std::size_t i : cases) run(fx, "E" + std::to_string(i), i);
+  }
+}
+
 TEST(EpfStep, ChargesTheMonthOnTheCpfRowsAndSettlesEarlierCycles) {
-  for (const TEpfStepCase& c : EpfStepCases()) {
-    SCOPED_TRACE(c.Name);
-    TStatutoryFixture fx(TStatutoryOptions{.PayPara1 = c.PayPara1});
-    fx.AddEmployee(Emp, c.Employee);
-    for (const TEpfCycle& cycle : c.Cycles) {
+  const std::vector<TEpfStepCase> cases = EpfStepCases();
+  std::vector<TStatutoryOptions> options;
+  std::vector<TFieldValues> employees;
+  for (const TEpfStepCase& c : cases) {
+    options.push_back(TStatutoryOptions{.PayPara1 = c.PayPara1});
+    employees.push_back(c.Employee);
+  }
+  ForEachCase(options, employees, [&](TStatutoryFixture& fx, const std::string& emp, std::size_t i) {
+    SCOPED_TRACE(cases[i].Name);
+    for (const TEpfCycle& cycle : cases[i].Cycles) {
       SCOPED_TRACE(cycle.Cycle);
-      const testing::TCycleResult r = fx.RunCycle(Emp, cycle.Cycle, Wages(cycle.Wage));
+      testing::TCycleWages wages = Wages(cycle.Wage);
+      wages.Bonus = M(cycle.Bonus);
+      const testing::TCycleResult r = fx.RunCycle(emp, cycle.Cycle, wages);
       EXPECT_EQ(r.EpfEr, M(cycle.Employer));
       EXPECT_EQ(r.EpfEe, M(cycle.Employee));
       EXPECT_EQ(r.VolEe, M(cycle.EmployeeVoluntary));
     }
-    EXPECT_EQ(fx.Errors(), NoErrors);
-  }
+    EXPECT_EQ(fx.ErrorsOf(emp), NoErrors);
+  });
 }
 
 TEST(EpfStep, EpfCheckTakesTheAgeTypeOneRowAndSkipsNonNumericTypes) {
@@ -139,10 +175,7 @@ std::vector<TSocsoEisCase> SocsoEisCases() {
        aug2022,
        {},
        {{"E", 3900.01, 69.05, -19.75, 7.90, -7.90}}},
-      {"202406: RM5,000 and above on the fixed 4900.01 row",
-       jun2024,
-       {},
-       {{"E", 7000, 86.65, -24.75, 9.90, -9.90}}},
+      {"202406: RM5,000 and above on the fixed 4900.01 row", jun2024, {}, {{"E", 7000, 86.65, -24.75, 9.90, -9.90}}},
       {"mid-month then end-month settlement",
        midMonth,
        {},
@@ -151,6 +184,10 @@ std::vector<TSocsoEisCase> SocsoEisCases() {
        jan2025,
        {},
        {{"M", 1500, 0, 0, 0, 0}, {"E", 1500, 51.65, -14.75, 5.90, -5.90}}},
+      {"employment ending by the mid date is charged in the mid-month cycle",
+       jan2025,
+       {{"TERMINATION_DATE", testing::Date(2025, 1, 15)}},
+       {{"M", 1500, 25.35, -7.25, 2.90, -2.90}}},
       {"SOCSO and EIS classes outside the schemes",
        jan2025,
        {{"SOCSO_CLASS", "5"}, {"EIS_CLASS", ""}},
@@ -159,20 +196,25 @@ std::vector<TSocsoEisCase> SocsoEisCases() {
 }
 
 TEST(SocsoEisSteps, ChargeTheOfficialBandsAndSettleEarlierCycles) {
-  for (const TSocsoEisCase& c : SocsoEisCases()) {
-    SCOPED_TRACE(c.Name);
-    TStatutoryFixture fx(c.Options);
-    fx.AddEmployee(Emp, c.Employee);
-    for (const TBandCycle& cycle : c.Cycles) {
+  const std::vector<TSocsoEisCase> cases = SocsoEisCases();
+  std::vector<TStatutoryOptions> options;
+  std::vector<TFieldValues> employees;
+  for (const TSocsoEisCase& c : cases) {
+    options.push_back(c.Options);
+    employees.push_back(c.Employee);
+  }
+  ForEachCase(options, employees, [&](TStatutoryFixture& fx, const std::string& emp, std::size_t i) {
+    SCOPED_TRACE(cases[i].Name);
+    for (const TBandCycle& cycle : cases[i].Cycles) {
       SCOPED_TRACE(cycle.Cycle);
-      const testing::TCycleResult r = fx.RunCycle(Emp, cycle.Cycle, Wages(cycle.Wage));
+      const testing::TCycleResult r = fx.RunCycle(emp, cycle.Cycle, Wages(cycle.Wage));
       EXPECT_EQ(r.SocsoEr, M(cycle.SocsoEr));
       EXPECT_EQ(r.SocsoEe, M(cycle.SocsoEe));
       EXPECT_EQ(r.EisEr, M(cycle.EisEr));
       EXPECT_EQ(r.EisEe, M(cycle.EisEe));
     }
-    EXPECT_EQ(fx.Errors(), NoErrors);
-  }
+    EXPECT_EQ(fx.ErrorsOf(emp), NoErrors);
+  });
 }
 
 // Every band of the official tables as seeded in a company (amounts stored as
@@ -211,10 +253,7 @@ struct THrdCase {
 
 TEST(HrdLevyStep, MinimumCeilingAndSettlement) {
   const std::vector<THrdCase> cases = {
-      {"RM150 at 1 % is raised to the RM2 minimum",
-       {{"SDF", 1.0}, {"SDF_MIN", 2.0}},
-       {{"E", 150}},
-       {2.00}},
+      {"RM150 at 1 % is raised to the RM2 minimum", {{"SDF", 1.0}, {"SDF_MIN", 2.0}}, {{"E", 150}}, {2.00}},
       {"no SDF wage, no levy", {{"SDF", 1.0}, {"SDF_MIN", 2.0}}, {{"E", 0}}, {0}},
       {"above SDF_MAX nothing is due", {{"SDF", 1.0}, {"SDF_MAX", 5000.0}}, {{"E", 6000}}, {0}},
       {"SDF_MAX 0 has no ceiling", {{"SDF", 1.0}}, {{"E", 6000}}, {60.00}},
@@ -254,8 +293,8 @@ double BaitulmalLine(TStatutoryFixture& fx, const char* cycle) {
 }
 
 TEST(BaitulmalStep, BandsOfThePeriodWageOnTheCycleLine) {
-  const std::vector<std::pair<double, double>> cases = {
-      {300.00, 0}, {300.01, -1}, {1000, -1}, {1000.01, -2}, {2000, -2}, {2000.01, -4}};
+  const std::vector<std::pair<double, double>> cases = {{300.00, 0},   {300.01, -1}, {1000, -1},
+                                                        {1000.01, -2}, {2000, -2},   {2000.01, -4}};
   for (const auto& [wage, amount] : cases) {
     SCOPED_TRACE(wage);
     TStatutoryFixture fx;
@@ -334,7 +373,7 @@ TEST(ContributionSteps, AYearWithoutSocsoOrEisAgeBandsIsReported) {
   EXPECT_EQ(r.EisEr, M(0));
   EXPECT_EQ(r.EpfEr, M(390));
   EXPECT_EQ(fx.Errors(), (std::vector<std::string>{"Employee# E001 - Unable to locate SOCSO table 2025",
-                                                    "Employee# E001 - Unable to locate EIS table 2025"}));
+                                                   "Employee# E001 - Unable to locate EIS table 2025"}));
 }
 
 TEST(ContributionSteps, AnEmptyDateOfBirthIsReportedAndNoAgeIsMadeUp) {
@@ -358,6 +397,19 @@ TEST(ContributionSteps, AgeAndCategoriesOfTheEmployee) {
   EXPECT_EQ(e.FAge, M(60));
   EXPECT_EQ(e.FSocsoCategory, "SOCSO2");
   EXPECT_EQ(e.FEisCategory, "NONE");
+}
+
+TEST(ContributionSteps, AWageNoBandHoldsIsReportedNamingTableAndWage) {
+  TStatutoryFixture fx(TStatutoryOptions{.BandTables = ""});
+  // Tables whose first band starts above the wage.
+  for (const char* table : {"SOCSO", "EIS"})
+    fx.Run.Company.Insert(table, {{"WAGES_FROM", 30.01}, {"WAGES_TO", 50.0}, {"TYPE1_ER", 0.7}, {"TYPE1_EE", 0.2}});
+  fx.AddEmployee(Emp);
+  const testing::TCycleResult r = fx.RunCycle(Emp, "E", Wages(20));
+  EXPECT_EQ(r.SocsoEr, M(0));
+  EXPECT_EQ(r.EisEr, M(0));
+  EXPECT_EQ(fx.Errors(), (std::vector<std::string>{"Employee# E001 - Unable to locate SOCSO band for wage 20",
+                                                   "Employee# E001 - Unable to locate EIS band for wage 20"}));
 }
 
 // ---- The earlier cycles ------------------------------------------------------------
@@ -411,15 +463,70 @@ TEST(EarlierCycles, PartOfAnotherCyclesRecord) {
     EEarlierPart Part;
   };
   const std::vector<TCase> cases = {
-      {"E", "M", false, EEarlierPart::All},     {"E", "E", false, EEarlierPart::Nothing},
-      {"B", "E", false, EEarlierPart::All},     {"E", "M", true, EEarlierPart::All},
-      {"E", "B", true, EEarlierPart::GrossAndEpfWage}, {"B", "E", true, EEarlierPart::GrossAndEpfWage},
+      {"E", "M", false, EEarlierPart::All},
+      {"E", "E", false, EEarlierPart::Nothing},
+      {"B", "E", false, EEarlierPart::All},
+      {"E", "M", true, EEarlierPart::All},
+      {"E", "B", true, EEarlierPart::GrossAndEpfWage},
+      {"B", "E", true, EEarlierPart::GrossAndEpfWage},
       {"B", "B", true, EEarlierPart::Nothing},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Current) + " reading " + c.Record);
     EXPECT_EQ(EarlierPart(c.Current, c.Record, c.Apart), c.Part);
   }
+}
+
+// ---- Zakat sources of the tax step ----------------------------------------------------
+
+TEST(ZakatSource, LinesOfThePeriodByCyclePercentageAndTp1Claims) {
+  TStatutoryFixture fx;
+  test::TCompanyFixture& c = fx.Run.Company;
+  fx.AddEmployee(Emp);
+  fx.AddEmployee("E002");
+  for (const char* code : {"ZAKAT", "ZAKAT2"})
+    c.Insert("ALLOWNCE", {{"ALLOW_CODE", code}, {"YEAR", "2025"}, {"IS_ZAKAT", "T"}});
+  c.Insert("ALLOWNCE", {{"ALLOW_CODE", "ALW1"}, {"YEAR", "2025"}, {"IS_ZAKAT", "F"}});
+  auto line = [&](const char* emp, const char* period, const char* cycle, const char* code, double amount) {
+    c.Insert("P_DTRXAW",
+             {{"EMPCODE", emp}, {"PERIOD", period}, {"CYCLE", cycle}, {"ALLW_DED_CODE", code}, {"AMOUNT", amount}});
+  };
+  line(Emp, "202501", "E", "ZAKAT", -50);
+  line(Emp, "202501", "M", "ZAKAT2", -30);
+  line(Emp, "202501", "E", "ALW1", 100);
+  line(Emp, "202412", "E", "ZAKAT", -70);
+  line("E002", "202501", "E", "ZAKAT", -90);
+  c.Insert("EMP_ALW", {{"EMP_NO", Emp}, {"ALLOW_CODE", "ZAKAT"}, {"ID", 1}, {"IS_PCB", "P"}, {"AMT", 2.5}});
+  c.Insert("EMP_ALW", {{"EMP_NO", "E002"}, {"ALLOW_CODE", "ZAKAT"}, {"ID", 2}, {"AMT", 40.0}});
+  c.Insert("PCBREF_TBL", {{"YEAR", "2025"},
+                          {"REFUND_CODE", "ZK1"},
+                          {"GROUP_CODE", "ZAKAT"},
+                          {"TYPE", "R"},
+                          {"IS_GROUP", "N"},
+                          {"STATUS", "A"}});
+  auto claim = [&](const char* approval, double amount) {
+    c.Insert("EMP_TAXREF", {{"EMPCODE", Emp},
+                            {"YEAR", "2025"},
+                            {"PERIOD", "202501"},
+                            {"REFUND_CODE", "ZK1"},
+                            {"AMOUNT", amount},
+                            {"APPROVAL", approval}});
+  };
+  claim("Y", 20);
+  claim("N", 500);
+
+  fx.LoadEmployee(Emp, "E");
+  TZakatSource zakat(fx.Engine());
+  const TZakatLines lines = zakat.Lines();
+  EXPECT_EQ(lines.Cycle, M(-50));
+  EXPECT_EQ(lines.OtherCycles, M(-30));
+  EXPECT_EQ(zakat.PercentRate(), std::optional<RateBp>(250));
+  EXPECT_EQ(zakat.Tp1Claims(), M(20));
+
+  fx.LoadEmployee("E002", "E");
+  EXPECT_EQ(zakat.Lines().Cycle, M(-90));
+  EXPECT_EQ(zakat.PercentRate(), std::nullopt);  // a fixed zakat, not a percentage
+  EXPECT_EQ(zakat.Tp1Claims(), M(0));
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ struct TCycleWages {
   Currency Epf, Vol;
   Currency Socso, Eis;
   Currency Sdf, Baitulmal;
+  Currency Bonus;  // the cycle's IS_BONUS lines, part of the EPF wage
 };
 inline TCycleWages Wages(double ringgit) {
   const Currency w = M(ringgit);
-  return {w, w, w, w, w, w};
+  return {w, w, w, w, w, w, Currency()};
 }
 
 struct TCycleResult {
@@ -50,7 +51,7 @@ struct TCycleResult {
 struct TStatutoryOptions {
   int Year = 2025;
   int Month = 1;
-  const char* BandTables = "2024";  // socso_<x>.csv and eis_<x>.csv
+  const char* BandTables = "2024";  // socso_<x>.csv and eis_<x>.csv; empty: no rows
   TFieldValues PayPara1;            // options of the year besides YEAR
   bool SocsoAgeBands = true;
   bool EisAgeBands = true;
@@ -86,14 +87,16 @@ class TStatutoryFixture {
       AddAgeBand("SOCSO1", "2", 60, 0, "2");
     }
     if (Options.EisAgeBands) AddAgeBand("EIS1", "1", 0, 60, "1");
-    SeedBands("SOCSO", std::string("socso_") + Options.BandTables + ".csv");
-    SeedBands("EIS", std::string("eis_") + Options.BandTables + ".csv");
+    if (*Options.BandTables) {
+      SeedBands("SOCSO", std::string("socso_") + Options.BandTables + ".csv");
+      SeedBands("EIS", std::string("eis_") + Options.BandTables + ".csv");
+    }
     if (Options.BaitulmalCode) Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "BAITULSW"}, {"YEAR", year}});
   }
   ~TStatutoryFixture() { FEngine.reset(); }
 
-  void AddCpfRow(const std::string& category, const std::string& ageType, double from, double to, double r1,
-                 double e1, double r2, double e2) {
+  void AddCpfRow(const std::string& category, const std::string& ageType, double from, double to, double r1, double e1,
+                 double r2, double e2) {
     Run.Company.Insert("CPF", {{"YEAR", std::to_string(Options.Year)},
                                {"CPF_CAT", category},
                                {"CPF_AGE_TYPE", ageType},
@@ -118,9 +121,15 @@ class TStatutoryFixture {
   // An employee of PG1, monthly, aged 34 in 2025, CLASS1, SOCSO and EIS
   // class 1, liable to the HRD levy; `more` replaces or adds fields.
   void AddEmployee(const std::string& emp, const TFieldValues& more = {}) {
-    TFieldValues row = {{"EMP_NO", emp},           {"EMP_NAME", "Name of " + emp}, {"PAY_GROUP", "PG1"},
-                        {"PAY_TYPE", "M"},         {"HIRED_DATE", Date(2020, 1, 1)}, {"DOB", Date(1990, 6, 15)},
-                        {"SOCSO_CLASS", "1"},      {"EIS_CLASS", "1"},              {"FUND_LEVY", "CLASS1"},
+    TFieldValues row = {{"EMP_NO", emp},
+                        {"EMP_NAME", "Name of " + emp},
+                        {"PAY_GROUP", "PG1"},
+                        {"PAY_TYPE", "M"},
+                        {"HIRED_DATE", Date(2020, 1, 1)},
+                        {"DOB", Date(1990, 6, 15)},
+                        {"SOCSO_CLASS", "1"},
+                        {"EIS_CLASS", "1"},
+                        {"FUND_LEVY", "CLASS1"},
                         {"IS_HRD", "T"}};
     for (const auto& [field, value] : more) {
       bool replaced = false;
@@ -188,6 +197,7 @@ class TStatutoryFixture {
     e.FEisWage = w.Eis.ToDouble();
     e.FSdfWage = w.Sdf;
     e.FBaitulmalWage = w.Baitulmal;
+    e.FBonusWage = e.FEpfBonusWage = w.Bonus;
 
     platform::db::TTable& header = cat.tblEmpHtrx;
     if (!header.FindKey({Variant(Period), Variant(cycle), Variant(emp)})) {
@@ -209,14 +219,22 @@ class TStatutoryFixture {
     s.CalcBaitulmal(e);
     header.Post();
     WriteYtd(e, w);
-    return {e.FEpfEr, e.FEpfEe, e.FVolEr, e.FVolEe, e.FSocsoEr, e.FSocsoEe, e.FEisEr, e.FEisEe, e.FHrdLevy,
-            e.FBaitulmal};
+    return {e.FEpfEr,   e.FEpfEe, e.FVolEr, e.FVolEe,   e.FSocsoEr,
+            e.FSocsoEe, e.FEisEr, e.FEisEe, e.FHrdLevy, e.FBaitulmal};
   }
 
   // The error lines of the run so far.
   std::vector<std::string> Errors() {
     std::vector<std::string> lines;
     for (const engine::TObjError& error : Engine().Errors()) lines.push_back(error.Message);
+    return lines;
+  }
+
+  // Those naming the employee.
+  std::vector<std::string> ErrorsOf(const std::string& emp) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Errors())
+      if (line.rfind("Employee# " + emp + " ", 0) == 0) lines.push_back(line);
     return lines;
   }
 
