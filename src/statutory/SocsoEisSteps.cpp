@@ -28,21 +28,22 @@ void CalcSocso(TTrxEng& e, TContributionTables& tables) {
   e.FSocsoEe = e.FSocsoEr = Currency();
   if (!SocsoTakesPart(e.FSocsoClass)) return;
   if (!ContributesInCycle(Cycle(e), tables.PeriodStatus(), e.MidMonthSocso())) return;
-  std::string type = e.FSocsoClass;
+  // From 2016 the type comes from the age bands of the SOCSO category; no
+  // date of birth gives no band to pick (reported when the employee was
+  // loaded).
+  std::vector<TAgeBandRow> bands;
   if (e.FYear >= 2016) {
-    const std::vector<TAgeBandRow> bands = tables.AgeBands(e.FSocsoCategory);
-    if (bands.empty()) {
-      e.LogError(SocsoTableMissingMessage(e.FEmpNo, e.FYear));
-      return;
-    }
-    // No date of birth: no age band to pick, reported when the employee
-    // was loaded.
-    if (!e.FAgeKnown) return;
-    type = SocsoContributionType(bands, e.FYear, e.FAge, e.FSocsoClass).Type;
+    bands = tables.AgeBands(e.FSocsoCategory);
+    if (!bands.empty() && !e.FAgeKnown) return;
+  }
+  const TSocsoType type = SocsoContributionType(bands, e.FYear, e.FAge, e.FSocsoClass);
+  if (type.TableMissing) {
+    e.LogError(SocsoTableMissingMessage(e.FEmpNo, e.FYear));
+    return;
   }
   const TTrxEng::TEarlierCycles& earlier = e.FEarlier;
   const TBandCharge charge = CalcSocsoCharge(
-      tables.SocsoBands(), BandInput(e, type, e.FSocsoWage, earlier.SocsoWage, earlier.SocsoEr, earlier.SocsoEe));
+      tables.SocsoBands(), BandInput(e, type.Type, e.FSocsoWage, earlier.SocsoWage, earlier.SocsoEr, earlier.SocsoEe));
   if (charge.BandMissing) e.LogError(BandMissingMessage(e.FEmpNo, "SOCSO", charge.PeriodWage));
   e.FSocsoEr = charge.Employer;
   e.FSocsoEe = charge.Employee;

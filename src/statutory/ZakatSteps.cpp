@@ -18,8 +18,7 @@ TZakatSource::TZakatSource(TTrxEng& e)
       FCodeName(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")),
       FCodeZakat(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "IS_ZAKAT")),
       FStandingIsPcb(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "IS_PCB")),
-      FStandingAmount(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "AMT")),
-      FTp1Total(e.Field(e.DataModule().qTP1Zakat, "EMP_TAXREF", "TOTAL_AMT")) {}
+      FStandingAmount(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "AMT")) {}
 
 // The year's codes do not change during a run: read once.
 const std::set<std::string>& TZakatSource::ZakatCodes() {
@@ -60,7 +59,8 @@ Currency TZakatSource::Tp1Claims() {
   query.ParamByName("PERIOD").SetAsString(FEngine.FPeriod);
   query.ParamByName("EMPCODE").SetAsString(FEngine.FEmpNo);
   query.Open();
-  Currency total = query.Eof() ? Currency() : FTp1Total.AsCurrencyOrZero();
+  // The one column of the query: TOTAL_AMT, null without claims.
+  Currency total = query.Eof() ? Currency() : query.Fields().front()->AsCurrency();
   query.Close();
   return total;
 }

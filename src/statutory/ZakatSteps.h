@@ -40,7 +40,6 @@ class TZakatSource {
   engine::TFieldHandle &FLineCycle, &FLineCode, &FLineAmount;
   engine::TFieldHandle &FCodeName, &FCodeZakat;
   engine::TFieldHandle &FStandingIsPcb, &FStandingAmount;
-  engine::TFieldHandle& FTp1Total;
   std::optional<std::set<std::string>> FZakatCodes;
 };
 

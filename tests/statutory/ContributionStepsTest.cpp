@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StatutoryFixture.h"
+#include "db/Tables.h"
 #include "statutory/EarlierCycles.h"
 #include "statutory/ZakatSteps.h"
 
@@ -176,6 +177,10 @@ std::vector<TSocsoEisCase> SocsoEisCases() {
        {},
        {{"E", 3900.01, 69.05, -19.75, 7.90, -7.90}}},
       {"202406: RM5,000 and above on the fixed 4900.01 row", jun2024, {}, {{"E", 7000, 86.65, -24.75, 9.90, -9.90}}},
+      {"before 2016 the SOCSO class is the type, without age bands; RM3,000 and above on the 2900.01 row",
+       TStatutoryOptions{.Year = 2015, .Month = 3, .SocsoAgeBands = false},
+       {{"EIS_CLASS", ""}},
+       {{"E", 4200, 51.65, -14.75, 0, 0}}},
       {"mid-month then end-month settlement",
        midMonth,
        {},
@@ -474,6 +479,21 @@ TEST(EarlierCycles, PartOfAnotherCyclesRecord) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Current) + " reading " + c.Record);
     EXPECT_EQ(EarlierPart(c.Current, c.Record, c.Apart), c.Part);
+  }
+}
+
+// Field handles are bound once, when the steps are installed, and every one
+// names a field of its table.
+TEST(ContributionSteps, HandlesNameFieldsOfTheirTables) {
+  TStatutoryFixture fx;
+  engine::TTrxEng& e = fx.Engine();
+  TZakatSource zakat(e);
+  ASSERT_FALSE(e.FieldHandles().empty());
+  for (const engine::TFieldHandle& handle : e.FieldHandles()) {
+    SCOPED_TRACE(handle.Table() + "." + handle.Field());
+    const platform::db::TTableDef* table = db::FindCompanyTable(handle.Table());
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->FindField(handle.Field()), nullptr);
   }
 }
 
