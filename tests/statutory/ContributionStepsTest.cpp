@@ -307,7 +307,9 @@ TEST(BaitulmalStep, BandsOfThePeriodWageOnTheCycleLine) {
     fx.AddBaitulmalRecord(Emp);
     EXPECT_EQ(fx.RunCycle(Emp, "E", Wages(wage)).Baitulmal, M(amount));
     EXPECT_EQ(fx.Run.Company.Count("P_DTRXAW", {{"ALLW_DED_CODE", "BAITULSW"}}), amount == 0 ? 0 : 1);
-    if (amount != 0) EXPECT_DOUBLE_EQ(BaitulmalLine(fx, "E"), amount);
+    if (amount != 0) {
+      EXPECT_DOUBLE_EQ(BaitulmalLine(fx, "E"), amount);
+    }
   }
 }
 

@@ -52,7 +52,7 @@ struct TStatutoryOptions {
   int Year = 2025;
   int Month = 1;
   const char* BandTables = "2024";  // socso_<x>.csv and eis_<x>.csv; empty: no rows
-  TFieldValues PayPara1;            // options of the year besides YEAR
+  TFieldValues PayPara1 = {};       // options of the year besides YEAR
   bool SocsoAgeBands = true;
   bool EisAgeBands = true;
   bool BaitulmalCode = true;
