@@ -160,6 +160,25 @@ struct TStatutoryResults {
   // What the month's earlier cycles of the employee already carried, which
   // the statutory steps settle against (gathered before the EPF step).
   double FEarlierSocsoWage = 0, FEarlierEisWage = 0;
+  // Every sum of the period's other cycles (their YTDEMPL records) that the
+  // EPF, SOCSO, EIS, HRD levy, Baitulmal and tax steps settle against,
+  // gathered once per cycle for every employee before the EPF step
+  // (statutory GatherEarlierCycles). Employee shares are stored negative.
+  struct TEarlierCycles {
+    Currency CpfOwWage, VolOwWage;                   // CPFOWWAGE, VOLOWWAGE
+    Currency EmployeeCpf, EmployerCpf;               // EMPLOYEECPF, EMPLOYERCPF
+    Currency EmployeeCpfVol, EmployerCpfVol;         // EMPLOYEECPFVOL, EMPLOYERCPFVOL
+    Currency SocsoWage, SocsoEr, SocsoEe;            // SOCSO_WAGE, SOCSO_ER, SOCSO_EE
+    Currency EisWage, EisEr, EisEe;                  // EIS_WAGE, EREIS, EIS
+    Currency SdfWage, Hrd;                           // SDFWAGE, HRD
+    Currency BaitulmalWage, Baitulmal;               // BAITULMAL_WAGE, BAITULMAL
+    Currency GrossWage;                              // GROSSWAGE
+    Currency PcbWage, PcbBonus, EpfBonus, VolBonus;  // PCB_WAGE, PCBBONUS, EPFBONUS, VOLBONUS
+    Currency TaxExempt, AddPayExempt;                // TAX_EXEMPT, ADDPAY_EXEMPT
+    Currency Pcb, PcbOri, ErPcb, Zakat;              // PCB, PCB_ORI, ERPCB, ZAKAT
+    Currency PcbRelief, PcbReliefBonus;              // PCBRELIEF, PCBRELIEFBONUS
+  };
+  TEarlierCycles FEarlier;
 };
 
 // The pay calculation engine of one run: the run context, the company's
