@@ -58,6 +58,10 @@ bool Within(TDateTime date, TDateTime from, TDateTime to) {
 
 }  // namespace
 
+std::optional<double> CalendarCount(TTrxEng& e, const std::string& mode, TDateTime end, TDateTime start) {
+  return CountOverCalendar(e, mode, end, start);
+}
+
 double CountCalendarDays(TTrxEng& e, const std::string& mode, bool warn, TDateTime end, TDateTime start,
                          bool quiet) {
   (void)warn;  // the engine's calendar warnings are on except for the previous period's count

@@ -29,6 +29,10 @@ std::optional<double> CountCalendarRecords(const std::vector<TCalendarDay>& days
 
 // ---- Over the engine's employee ------------------------------------------------
 
+// The count from the employee's working calendar (EMP_CLD); nothing, and
+// no message, when there is no record dated `start`.
+std::optional<double> CalendarCount(TTrxEng& e, const std::string& mode, TDateTime end, TDateTime start);
+
 // The count from the employee's working calendar (EMP_CLD). Without a
 // record dated `start` the message "Employee# <code> - Working Calendar is
 // undefined. Date <start>" is logged and the count is 0; with `quiet` (the

@@ -128,6 +128,11 @@ void LoadWorkDays(TTrxEng& e) {
     e.FPrevPeriodWorkDays = CountWorkDays(e, previous.End, previous.Start, /*quiet=*/true);
   else
     e.FPrevPeriodWorkDays = e.FFirstHalfWorkDays + e.FSecondHalfWorkDays;
+
+  // The calendar and work days written to the header are the period's, not
+  // those of the last span counted (the previous period's).
+  e.FCalendarWorkDays = CalendarCount(e, "5", e.FPayGroupEnd, start).value_or(0);
+  e.FPeriodWorkDays = CalendarCount(e, "", e.FPayGroupEnd, start).value_or(0);
 }
 
 double PayDays(TTrxEng& e) {

@@ -260,14 +260,17 @@ Currency ProratedIncrement(TTrxEng& e, const std::vector<TProgressionRecord>& ch
   for (size_t i = 0; i < changes.size(); ++i) {
     const TProgressionRecord& change = changes[i];
     const TDateTime from = change.Progression;
-    if (After(from, limit)) continue;
     if (e.FIsDaily) {
+      // The old rate up to the first change, each new rate up to the next
+      // change; no span past the limit.
       TDateTime spanEnd = i + 1 < changes.size() ? changes[i + 1].Progression - 1 : limit;
       if (After(spanEnd, limit)) spanEnd = limit;
-      if (i == 0 && After(from, start))
-        total += ProgressionAmount(change, change.OldSalary) * CountWorkDays(e, from - 1, start);
+      if (i == 0 && After(from, start)) {
+        const TDateTime oldEnd = After(from - 1, limit) ? limit : from - 1;
+        total += ProgressionAmount(change, change.OldSalary) * CountWorkDays(e, oldEnd, start);
+      }
       if (!Before(spanEnd, from)) total += ProgressionAmount(change, change.NewSalary) * CountWorkDays(e, spanEnd, from);
-    } else {
+    } else if (!After(from, limit)) {
       total += MonthlyIncrement(e, change);
     }
   }
