@@ -137,6 +137,8 @@ TEST(EmployeeDays, SetUpFaultsOfPayGroupAndPayType) {
   };
   EXPECT_TRUE(shown("Warning, Pay Group PG9 is not defined."));
   EXPECT_TRUE(shown("Employee# E001 PayType: WEEKLY Hour is not found."));
+  for (const std::string& message : fx.Messages())
+    EXPECT_EQ(message.find("Working Calendar"), std::string::npos) << "no days are counted without the period";
   try {
     fx.Prepare("E002");
     ADD_FAILURE() << "a period without a mid date was accepted";
@@ -431,6 +433,53 @@ TEST(MoneyPrecision, TheFifthDecimalOfTheBasicIsRoundedToEven) {
   const auto basic = fx.Basic();
   EXPECT_EQ(basic.Basic, Currency::FromRaw(362862));
   EXPECT_EQ(basic.PayDays, 3.625);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComputeBasicModes, TimeClockPaysTheHeadersDaysAndKeepLeavesTheSlot) {
+  TEngineFixture fx;
+  fx.AddEmployee("E001", {{"PAY_TYPE", "DAILY"}});
+  fx.AddEmployee("E002");
+  for (const char* emp : {"E001", "E002"}) fx.AddCalendar(emp, 2024, 6, TEngineFixture::June);
+  fx.AddSalary("E001", 100);
+  fx.AddSalary("E002", 3000);
+  TTrxEng& e = fx.Prepare("E001");
+  auto& header = e.Cat().tblEmpHtrx;
+  header.Append();
+  header.FieldByName("PAYDAY").SetAsFloat(17.5);
+  Currency slot = Money(1);
+  EXPECT_EQ(ComputeBasic(e, slot, false, "TIMECLK"), Money(1750));
+  EXPECT_EQ(slot, Money(1750));
+  header.Cancel();
+
+  fx.Prepare("E002");
+  header.Append();
+  slot = Money(1);
+  EXPECT_EQ(ComputeBasic(e, slot, true, ""), Money(3000));
+  EXPECT_EQ(slot, Money(1)) << "an ordinary period keeps the slot";
+  EXPECT_EQ(ComputeBasic(e, slot, true, "TIMECLK"), Money(3000)) << "a monthly-rated employee is not on the clock";
+  header.Cancel();
+
+  fx.Prepare("E002", "202406", "3");
+  header.Append();
+  EXPECT_EQ(ComputeBasic(e, slot, true, ""), Currency()) << "weekly cycles pay no basic";
+  EXPECT_EQ(slot, Currency());
+  header.Cancel();
+}
+
+TEST(ComputeBasicModes, InstalledAsTheEnginesStep) {
+  TEngineFixture fx;
+  fx.AddEmployee("E001", {{"HIRED_DATE", Date(2024, 6, 18)}});
+  fx.AddCalendar("E001", 2024, 6, TEngineFixture::June);
+  fx.AddSalary("E001", 2600);
+  TTrxEng& e = fx.Prepare("E001");
+  e.Cat().tblEmpHtrx.Append();
+  EXPECT_EQ(e.Steps.ComputeBasic(e), Money(1000));
+  EXPECT_EQ(e.FPayDays, 10);
+  e.Cat().tblEmpHtrx.Cancel();
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ void LoadWorkDays(TTrxEng& e) {
     e.FWorkCodeDays = BasicPayFields(e).WorkCodeValue().AsFloat();
 
   const TDateTime start = e.FPayGroupStart, mid = e.FPayGroupMid, end = e.FPayGroupEnd;
+  e.FPrevPeriod = host::PreviousPeriod(e.FPeriod);
+  // Without the pay group's period (the warning has been shown) there are
+  // no days to count.
+  if (start == 0 || end == 0) return;
   if (start != mid) {
     e.FFirstHalfWorkDays = CountWorkDays(e, mid, start);
     e.FSecondHalfWorkDays = CountWorkDays(e, end, mid + 1);
@@ -122,7 +126,6 @@ void LoadWorkDays(TTrxEng& e) {
     if (e.FCycle == "E") e.FIsSemiMonthly = false;
   }
 
-  e.FPrevPeriod = host::PreviousPeriod(e.FPeriod);
   TPayGroupPeriod previous;
   if (FindPayGroupPeriod(e, emp.PAY_GROUP().AsString(), e.FPrevPeriod, previous))
     e.FPrevPeriodWorkDays = CountWorkDays(e, previous.End, previous.Start, /*quiet=*/true);
