@@ -165,11 +165,8 @@ TEST(SemiMonthly, MidMonthShareAndTheRestAtTheEnd) {
     const char* Cycle;
     double Basic, PayDays;
   } cases[] = {
-      {"E040", "M", 1200.00, 9},
-      {"E040", "E", 1800.00, 11},
-      {"E041", "E", 1850.00, 11},
-      {"E0AM", "M", 1000.00, 9},
-      {"E0AM", "E", 2000.00, 11},
+      {"E040", "M", 1200.00, 9}, {"E040", "E", 1800.00, 11}, {"E041", "E", 1850.00, 11},
+      {"E0AM", "M", 1000.00, 9}, {"E0AM", "E", 2000.00, 11},
   };
   for (const TCase& c : cases) {
     fx.Prepare(c.Emp, "202406", c.Cycle);
@@ -188,8 +185,7 @@ TEST(JoinerAndLeaver, ProratedByTheDaysWorked) {
     const char* Calendar;
     double Basic, PayDay;
   } cases[] = {
-      {"joined on the 18th: 10 of 26 days", {{"HIRED_DATE", Date(2024, 6, 18)}}, {}, TEngineFixture::June, 1000.00,
-       10},
+      {"joined on the 18th: 10 of 26 days", {{"HIRED_DATE", Date(2024, 6, 18)}}, {}, TEngineFixture::June, 1000.00, 10},
       {"the same at a flat daily rate of 100.00",
        {{"HIRED_DATE", Date(2024, 6, 18)}},
        {{"HIRE_TRMT_FLATDAY", 1}},
@@ -202,8 +198,7 @@ TEST(JoinerAndLeaver, ProratedByTheDaysWorked) {
        "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
        2600.00,
        23},
-      {"left on the 20th: 13 days", {{"TERMINATION_DATE", Date(2024, 6, 20)}}, {}, TEngineFixture::June, 1300.00,
-       13},
+      {"left on the 20th: 13 days", {{"TERMINATION_DATE", Date(2024, 6, 20)}}, {}, TEngineFixture::June, 1300.00, 13},
       {"left on the 20th without proration: the full basic for the days counted",
        {{"TERMINATION_DATE", Date(2024, 6, 20)}},
        {{"IS_HIRE_TRMT_PRORATE", "F"}},
@@ -359,13 +354,25 @@ TEST(Progression, JoinerAndLeaverInTheMonthOfARaise) {
     double Basic, PayDay;
   } cases[] = {
       // 8 days at 2600.00 and 11 at 2860.00, each a 26th a day
-      {"joined on the 4th, raised on the 17th", {{"HIRED_DATE", Date(2024, 6, 4)}}, true, Date(2024, 6, 17), 2010.00,
+      {"joined on the 4th, raised on the 17th",
+       {{"HIRED_DATE", Date(2024, 6, 4)}},
+       true,
+       Date(2024, 6, 17),
+       2010.00,
        19},
       // 9 days at 2600.00 and 8 at 2860.00
-      {"raised on the 17th, left on the 26th", {{"TERMINATION_DATE", Date(2024, 6, 26)}}, false, Date(2024, 6, 17),
-       1780.00, 17},
-      {"left on the 20th before a raise of the 24th", {{"TERMINATION_DATE", Date(2024, 6, 20)}}, false,
-       Date(2024, 6, 24), 1300.00, 13},
+      {"raised on the 17th, left on the 26th",
+       {{"TERMINATION_DATE", Date(2024, 6, 26)}},
+       false,
+       Date(2024, 6, 17),
+       1780.00,
+       17},
+      {"left on the 20th before a raise of the 24th",
+       {{"TERMINATION_DATE", Date(2024, 6, 20)}},
+       false,
+       Date(2024, 6, 24),
+       1300.00,
+       13},
   };
   for (const TCase& c : cases) {
     TEngineFixture fx;

@@ -26,10 +26,8 @@ inline platform::rtl::Variant Date(int y, int m, int d) {
 class TEngineFixture {
  public:
   // PAYPARA1 of 2024; tests change it before the first Prepare.
-  TFieldValues Options = {{"YEAR", "2024"},
-                          {"HIRE_TERMINATE_PRORATE", "3"},
-                          {"IS_HIRE_TRMT_PRORATE", "T"},
-                          {"NO_MTH_SALARY", 12.0}};
+  TFieldValues Options = {
+      {"YEAR", "2024"}, {"HIRE_TERMINATE_PRORATE", "3"}, {"IS_HIRE_TRMT_PRORATE", "T"}, {"NO_MTH_SALARY", 12.0}};
 
   TEngineFixture() {
     Run.Kit.AcceptDefaultMessageBoxes();
@@ -42,8 +40,8 @@ class TEngineFixture {
   void DayHours(const char* type, double hours) {
     Run.Company.Insert("PPARA_DR", {{"YEAR", "2024"}, {"DAY_DESC", type}, {"DAILY_HOUR", hours}});
   }
-  void PayGroupPeriod(const char* group, const char* period, platform::rtl::Variant start,
-                      platform::rtl::Variant mid, platform::rtl::Variant end) {
+  void PayGroupPeriod(const char* group, const char* period, platform::rtl::Variant start, platform::rtl::Variant mid,
+                      platform::rtl::Variant end) {
     Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", group},
                                     {"YEAR", 2024},
                                     {"PERIOD", period},
@@ -87,8 +85,8 @@ class TEngineFixture {
   // 9 work days to the 15th, 11 after it.
   static constexpr const char* June = "OOFFFFFOOFFFFOOOFFFFFOOFFFFFFO";
 
-  void AddChange(const std::string& emp, int id, platform::rtl::Variant effective,
-                 platform::rtl::Variant progression, double oldSalary, double newSalary, const TFieldValues& more = {}) {
+  void AddChange(const std::string& emp, int id, platform::rtl::Variant effective, platform::rtl::Variant progression,
+                 double oldSalary, double newSalary, const TFieldValues& more = {}) {
     TFieldValues row = {{"EMP_CODE", emp},
                         {"ID", id},
                         {"PAY_EFFECTIVE_DATE", effective},
@@ -149,8 +147,8 @@ class TEngineFixture {
 
   struct TBasicResult {
     platform::rtl::Currency Basic;
-    double PayDay = 0;    // the header's PAYDAY
-    double PayDays = 0;   // FPayDays
+    double PayDay = 0;   // the header's PAYDAY
+    double PayDays = 0;  // FPayDays
     double CalendarDays = 0, PeriodDays = 0;
   };
   // ComputeBasic on a new header of the prepared employee, which is then

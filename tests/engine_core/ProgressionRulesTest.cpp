@@ -51,9 +51,8 @@ TEST(SalaryAsAtRecords, EachKeyReadsTheSalaryOfItsCutOff) {
   } cases[] = {
       {"NEW", EncodeDate(2024, 6, 30), 3300.00},   // the change in force at the period end
       {"LMTH", EncodeDate(2024, 5, 31), 3000.00},  // the previous period's end
-      {"L2MTH", EncodeDate(2024, 4, 30), 3000.00},
-      {"LAST", EncodeDate(2023, 12, 31), 3000.00},
-      {"OLD", EncodeDate(2024, 6, 30), 3000.00},  // what the period's change replaced
+      {"L2MTH", EncodeDate(2024, 4, 30), 3000.00}, {"LAST", EncodeDate(2023, 12, 31), 3000.00},
+      {"OLD", EncodeDate(2024, 6, 30), 3000.00},   // what the period's change replaced
       {"NEW", EncodeDate(2022, 12, 31), 3000.00},  // before the first change: its salary
   };
   for (const TCase& c : cases) EXPECT_EQ(Salary(Raised(), c.Key, c.CutOff), Money(c.Salary)) << c.Key;

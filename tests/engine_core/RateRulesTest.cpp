@@ -62,34 +62,34 @@ const TRateCase RateCases[] = {
     {"code L divides by the previous month's days", "L", 3000, None, 96.77, TRateFault::None},
     {"code L in March 2024 divides by 29", "L", 3000, [](TRateDivisors& d) { d.PrevMonthDays = 29; }, 103.45,
      TRateFault::None},
-    {"code P divides by the pay group's own period length", "P", 3000,
-     [](TRateDivisors& d) { d.PayGroupDays = 29; }, 103.45, TRateFault::None},
+    {"code P divides by the pay group's own period length", "P", 3000, [](TRateDivisors& d) { d.PayGroupDays = 29; },
+     103.45, TRateFault::None},
     {"an unknown code gives 0", "Z", 3000, None, 0, TRateFault::None},
     {"an empty code gives 0", "", 3000, None, 0, TRateFault::None},
     {"an amount of 0 gives 0", "3", 0, None, 0, TRateFault::None},
     {"a negative amount gives 0", "3", -3000, None, 0, TRateFault::None},
     {"a negative amount needs no divisor", "2", -3000, [](TRateDivisors& d) { d.DaysPerWeek = 0; }, 0,
      TRateFault::None},
-    {"code 1 without work days gives 0", "1", 3000,
-     [](TRateDivisors& d) { d.FirstHalfDays = d.SecondHalfDays = 0; }, 0, TRateFault::None},
+    {"code 1 without work days gives 0", "1", 3000, [](TRateDivisors& d) { d.FirstHalfDays = d.SecondHalfDays = 0; }, 0,
+     TRateFault::None},
     {"code 2 without days per week gives 0 and says so", "2", 3000, [](TRateDivisors& d) { d.DaysPerWeek = 0; }, 0,
      TRateFault::DaysPerWeek},
-    {"code 2 with negative days per week gives 0 and says so", "2", 3000,
-     [](TRateDivisors& d) { d.DaysPerWeek = -5; }, 0, TRateFault::DaysPerWeek},
-    {"code 6 without hours per year gives 0 and says so", "6", 3000, [](TRateDivisors& d) { d.HoursPerYear = 0; },
-     0, TRateFault::HoursPerYear},
+    {"code 2 with negative days per week gives 0 and says so", "2", 3000, [](TRateDivisors& d) { d.DaysPerWeek = -5; },
+     0, TRateFault::DaysPerWeek},
+    {"code 6 without hours per year gives 0 and says so", "6", 3000, [](TRateDivisors& d) { d.HoursPerYear = 0; }, 0,
+     TRateFault::HoursPerYear},
     {"code 6 with negative hours a day gives 0", "6", 3000, [](TRateDivisors& d) { d.HoursPerDay = -8; }, 0,
      TRateFault::None},
-    {"code 9 without user-defined days gives 0 and says so", "9", 3000,
-     [](TRateDivisors& d) { d.UserDefineDay = 0; }, 0, TRateFault::UserDefineDay},
+    {"code 9 without user-defined days gives 0 and says so", "9", 3000, [](TRateDivisors& d) { d.UserDefineDay = 0; },
+     0, TRateFault::UserDefineDay},
     {"code A without work-code days gives 0", "A", 3000, [](TRateDivisors& d) { d.WorkCodeDays = 0; }, 0,
      TRateFault::None},
     {"code L without a previous month gives 0", "L", 3000, [](TRateDivisors& d) { d.PrevMonthDays = 0; }, 0,
      TRateFault::None},
     {"code P for a pay group of zero length gives 0", "P", 3000, [](TRateDivisors& d) { d.PayGroupDays = 0; }, 0,
      TRateFault::None},
-    {"code P for a pay group ending before it starts gives 0", "P", 3000,
-     [](TRateDivisors& d) { d.PayGroupDays = -3; }, 0, TRateFault::None},
+    {"code P for a pay group ending before it starts gives 0", "P", 3000, [](TRateDivisors& d) { d.PayGroupDays = -3; },
+     0, TRateFault::None},
 };
 
 TEST(RateFormula, DailyRateOfEveryCodeAndDivisor) {
@@ -160,10 +160,9 @@ TEST(RateFormula, HourlyRateByPayTypeAndPurpose) {
       {"monthly with negative hours a year", 'S', true, 3000, 0, 8, -2496, 0},
   };
   for (const TCase& c : cases)
-    EXPECT_DOUBLE_EQ(RoundDecimals(HourlyRateOf(c.PayType, c.Basic, c.Amount, c.NplBase, c.HoursPerDay,
-                                                c.HoursPerYear, 12),
-                                   2),
-                     c.Rate)
+    EXPECT_DOUBLE_EQ(
+        RoundDecimals(HourlyRateOf(c.PayType, c.Basic, c.Amount, c.NplBase, c.HoursPerDay, c.HoursPerYear, 12), 2),
+        c.Rate)
         << c.Name;
 }
 

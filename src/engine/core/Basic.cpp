@@ -38,8 +38,8 @@ bool FlatDay(TTrxEng& e) { return e.PayPara1Text(BasicPayFields(e).FlatDay) == "
 
 // The monthly salary's pay for FPayDays days by the proration code.
 Currency ProrateByCode(TTrxEng& e, double days) {
-  return Currency::FromDouble(ProrateByFormula(e.FProrateFormula, days, e.FSalaryNew.ToDouble(), RateDivisors(e),
-                                               e.FFlatDayDecimals));
+  return Currency::FromDouble(
+      ProrateByFormula(e.FProrateFormula, days, e.FSalaryNew.ToDouble(), RateDivisors(e), e.FFlatDayDecimals));
 }
 
 }  // namespace
@@ -99,8 +99,7 @@ bool TerminatedInPeriod(TTrxEng& e) {
     return false;
   }
   if (e.FCycle == "E" || e.FCycle == "S") {
-    if (term != 0 && !Before(term, start) && Before(term, end))
-      return CountWorkDays(e, term, start) != first + second;
+    if (term != 0 && !Before(term, start) && Before(term, end)) return CountWorkDays(e, term, start) != first + second;
     if (After(hired, start) && term != 0 && rtl::SameDate(term, end))
       return CountWorkDays(e, end, hired) != first + second;
     return false;

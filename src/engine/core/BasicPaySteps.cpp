@@ -1,8 +1,7 @@
 #include "engine/core/BasicPaySteps.h"
 
-#include "engine/core/BasicPayFields.h"
-
 #include "engine/core/Basic.h"
+#include "engine/core/BasicPayFields.h"
 #include "engine/core/PayGroupDays.h"
 #include "engine/core/Progression.h"
 #include "engine/core/Rates.h"

@@ -62,8 +62,7 @@ std::optional<double> CalendarCount(TTrxEng& e, const std::string& mode, TDateTi
   return CountOverCalendar(e, mode, end, start);
 }
 
-double CountCalendarDays(TTrxEng& e, const std::string& mode, bool warn, TDateTime end, TDateTime start,
-                         bool quiet) {
+double CountCalendarDays(TTrxEng& e, const std::string& mode, bool warn, TDateTime end, TDateTime start, bool quiet) {
   (void)warn;  // the engine's calendar warnings are on except for the previous period's count
   if (std::optional<double> count = CountOverCalendar(e, mode, end, start)) return *count;
   if (quiet) return 15;

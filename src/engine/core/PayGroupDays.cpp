@@ -18,9 +18,7 @@ using rtl::Variant;
 
 namespace {
 
-void Warn(const std::string& text) {
-  ui::Toolkit().MessageBox(text, "", ui::TMsgKind::Warning, ui::TMsgButtons::Ok);
-}
+void Warn(const std::string& text) { ui::Toolkit().MessageBox(text, "", ui::TMsgKind::Warning, ui::TMsgButtons::Ok); }
 
 }  // namespace
 
@@ -30,21 +28,35 @@ TBasicPayFields& BasicPayFields(TTrxEng& e) {
     auto f = [&](platform::db::TDataSet& d, const char* table, const char* field) -> TFieldHandle& {
       return e.Field(d, table, field);
     };
-    e.FBasicPayFields = std::make_shared<TBasicPayFields>(TBasicPayFields{
-        f(c.tblEmpPros, "EMP_PROS", "EMP_CODE"), f(c.tblEmpPros, "EMP_PROS", "ID"),
-        f(c.tblEmpPros, "EMP_PROS", "PAY_EFFECTIVE_DATE"), f(c.tblEmpPros, "EMP_PROS", "PROGRESSION_DATE"),
-        f(c.tblEmpPros, "EMP_PROS", "OLD_SALARY"), f(c.tblEmpPros, "EMP_PROS", "NEW_SALARY"),
-        f(c.tblEmpPros, "EMP_PROS", "INCREMENT_AMT"), f(c.tblEmpPros, "EMP_PROS", "PERCENT"),
-        f(c.tblEmpPros, "EMP_PROS", "SALTYPE"),
-        f(c.tblEmpCld, "EMP_CLD", "EMP_NO"), f(c.tblEmpCld, "EMP_CLD", "DATE"), f(c.tblEmpCld, "EMP_CLD", "WORKCODE"),
-        f(c.tblPayGrpPara, "PGRP_TRX", "START_DATE"), f(c.tblPayGrpPara, "PGRP_TRX", "END_DATE"),
-        f(c.tblPayGrpPara, "PGRP_TRX", "MID_DATE"), f(c.TblPGRP_HDR, "PGRP_HDR", "HOURWORK"),
-        f(c.tblDHrPara, "PPARA_DR", "DAILY_HOUR"), f(c.tblYrCode, "YRCODE", "VALUE"),
-        f(c.qryEmp, "EMPLOYEE", "MID_MTH_PERCENT"), f(c.qryEmp, "EMPLOYEE", "MID_MTH_AMT"),
-        f(c.tblPayPara1, "PAYPARA1", "IS_HIRE_TRMT_PRORATE"), f(c.tblPayPara1, "PAYPARA1", "HIRE_TRMT_FLATDAY"),
-        f(c.tblPayPara1, "PAYPARA1", "CODE1"), f(c.tblPayPara1, "PAYPARA1", "RD_RATE_LMTH_CODE"),
-        f(c.tblEmpHtrx, "P_HTRX", "WORKDAY_CALENDAR_DAY"), f(c.tblEmpHtrx, "P_HTRX", "WORKDAY_PAY_PERIOD"),
-        f(c.tblEmpHtrxT, "P_HTRX", "BASIC"), f(c.tblEmpHtrxT, "P_HTRX", "PAYDAY")});
+    e.FBasicPayFields =
+        std::make_shared<TBasicPayFields>(TBasicPayFields{f(c.tblEmpPros, "EMP_PROS", "EMP_CODE"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "ID"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "PAY_EFFECTIVE_DATE"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "PROGRESSION_DATE"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "OLD_SALARY"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "NEW_SALARY"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "INCREMENT_AMT"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "PERCENT"),
+                                                          f(c.tblEmpPros, "EMP_PROS", "SALTYPE"),
+                                                          f(c.tblEmpCld, "EMP_CLD", "EMP_NO"),
+                                                          f(c.tblEmpCld, "EMP_CLD", "DATE"),
+                                                          f(c.tblEmpCld, "EMP_CLD", "WORKCODE"),
+                                                          f(c.tblPayGrpPara, "PGRP_TRX", "START_DATE"),
+                                                          f(c.tblPayGrpPara, "PGRP_TRX", "END_DATE"),
+                                                          f(c.tblPayGrpPara, "PGRP_TRX", "MID_DATE"),
+                                                          f(c.TblPGRP_HDR, "PGRP_HDR", "HOURWORK"),
+                                                          f(c.tblDHrPara, "PPARA_DR", "DAILY_HOUR"),
+                                                          f(c.tblYrCode, "YRCODE", "VALUE"),
+                                                          f(c.qryEmp, "EMPLOYEE", "MID_MTH_PERCENT"),
+                                                          f(c.qryEmp, "EMPLOYEE", "MID_MTH_AMT"),
+                                                          f(c.tblPayPara1, "PAYPARA1", "IS_HIRE_TRMT_PRORATE"),
+                                                          f(c.tblPayPara1, "PAYPARA1", "HIRE_TRMT_FLATDAY"),
+                                                          f(c.tblPayPara1, "PAYPARA1", "CODE1"),
+                                                          f(c.tblPayPara1, "PAYPARA1", "RD_RATE_LMTH_CODE"),
+                                                          f(c.tblEmpHtrx, "P_HTRX", "WORKDAY_CALENDAR_DAY"),
+                                                          f(c.tblEmpHtrx, "P_HTRX", "WORKDAY_PAY_PERIOD"),
+                                                          f(c.tblEmpHtrxT, "P_HTRX", "BASIC"),
+                                                          f(c.tblEmpHtrxT, "P_HTRX", "PAYDAY")});
   }
   return *e.FBasicPayFields;
 }

@@ -269,7 +269,8 @@ Currency ProratedIncrement(TTrxEng& e, const std::vector<TProgressionRecord>& ch
         const TDateTime oldEnd = After(from - 1, limit) ? limit : from - 1;
         total += ProgressionAmount(change, change.OldSalary) * CountWorkDays(e, oldEnd, start);
       }
-      if (!Before(spanEnd, from)) total += ProgressionAmount(change, change.NewSalary) * CountWorkDays(e, spanEnd, from);
+      if (!Before(spanEnd, from))
+        total += ProgressionAmount(change, change.NewSalary) * CountWorkDays(e, spanEnd, from);
     } else if (!After(from, limit)) {
       total += MonthlyIncrement(e, change);
     }

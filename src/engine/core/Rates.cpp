@@ -21,14 +21,22 @@ double Over(double amount, double divisor) { return divisor > 0 ? amount / divis
 
 double FixedDivisor(char code) {
   switch (code) {
-    case '0': return 24;
-    case '3': return 26;
-    case '4': return 22;
-    case '7': return 14;
-    case '8': return 30;
-    case 'B': return 20;
-    case 'C': return 10;
-    default: return 0;
+    case '0':
+      return 24;
+    case '3':
+      return 26;
+    case '4':
+      return 22;
+    case '7':
+      return 14;
+    case '8':
+      return 30;
+    case 'B':
+      return 20;
+    case 'C':
+      return 10;
+    default:
+      return 0;
   }
 }
 
@@ -40,7 +48,13 @@ TRateResult DailyRateFromFormula(const std::string& code, double amount, const T
   const char c = code[0];
   if (amount <= 0) return r;
   switch (c) {
-    case '0': case '3': case '4': case '7': case '8': case 'B': case 'C':
+    case '0':
+    case '3':
+    case '4':
+    case '7':
+    case '8':
+    case 'B':
+    case 'C':
       r.Rate = amount / FixedDivisor(c);
       break;
     case '1':
@@ -97,7 +111,11 @@ double ProrateByFormula(const std::string& code, double days, double salary, con
     case '2':
       if (d.DaysPerWeek <= 0 || days <= 0) return 0;
       return days * salary * 12 / (d.DaysPerWeek * 52);
-    case '0': case '3': case '4': case '7': case '8':
+    case '0':
+    case '3':
+    case '4':
+    case '7':
+    case '8':
       return days / FixedDivisor(c) * salary;
     case '9':
       return Over(days, d.UserDefineDay) * salary;
@@ -113,8 +131,8 @@ double ProrateByFormula(const std::string& code, double days, double salary, con
   }
 }
 
-double HourlyRateOf(char payType, bool basic, double amount, double nplBase, double hoursPerDay,
-                    double hoursPerYear, double monthsSalary) {
+double HourlyRateOf(char payType, bool basic, double amount, double nplBase, double hoursPerDay, double hoursPerYear,
+                    double monthsSalary) {
   switch (payType) {
     case 'H':
       return amount;
@@ -154,10 +172,17 @@ TRateDivisors RateDivisors(TTrxEng& e) {
 double RateFromFormula(TTrxEng& e, const std::string& code) {
   const TRateResult r = DailyRateFromFormula(code, e.FRateBase, RateDivisors(e));
   switch (r.Fault) {
-    case TRateFault::DaysPerWeek: e.LogError(e.EmployeeMessage("Days Work/Wk is undefined.")); break;
-    case TRateFault::HoursPerYear: e.LogError(e.EmployeeMessage("Hours Work/Yr is undefined.")); break;
-    case TRateFault::UserDefineDay: e.LogError(e.EmployeeMessage("User define day is undefined.")); break;
-    case TRateFault::None: break;
+    case TRateFault::DaysPerWeek:
+      e.LogError(e.EmployeeMessage("Days Work/Wk is undefined."));
+      break;
+    case TRateFault::HoursPerYear:
+      e.LogError(e.EmployeeMessage("Hours Work/Yr is undefined."));
+      break;
+    case TRateFault::UserDefineDay:
+      e.LogError(e.EmployeeMessage("User define day is undefined."));
+      break;
+    case TRateFault::None:
+      break;
   }
   return r.Rate;
 }

@@ -17,8 +17,8 @@ struct TRateDivisors {
   double UserDefineDay = 0;
   double WorkCodeDays = 0;
   int MonthsPerYear = 12;
-  int MonthDays = 0;      // calendar days of the period's month
-  int PrevMonthDays = 0;  // calendar days of the month before
+  int MonthDays = 0;        // calendar days of the period's month
+  int PrevMonthDays = 0;    // calendar days of the month before
   double PayGroupDays = 0;  // end - start + 1 of the pay group's period
 };
 
@@ -44,8 +44,8 @@ double ProrateByFormula(const std::string& code, double days, double salary, con
 // The hourly rate of `amount` for the pay type's first letter ('S', 'D',
 // 'H'; any other gives 0). `basic` is the purpose "BASIC"; otherwise the
 // no-pay base is added. A divisor that is not above 0 gives 0.
-double HourlyRateOf(char payType, bool basic, double amount, double nplBase, double hoursPerDay,
-                    double hoursPerYear, double monthsSalary);
+double HourlyRateOf(char payType, bool basic, double amount, double nplBase, double hoursPerDay, double hoursPerYear,
+                    double monthsSalary);
 
 // ---- Over the engine's employee ------------------------------------------------
 
