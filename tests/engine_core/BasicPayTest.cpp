@@ -42,6 +42,8 @@ TEST(EmployeeDays, HalvesOfThePeriodAndTheRatesOfTheSalary) {
   EXPECT_EQ(e.FSalaryNew, Money(3000));
   EXPECT_EQ(e.FDailyRate, Money(115.38));
   EXPECT_EQ(e.FHourlyRate, Money(14.42));
+  EXPECT_EQ(CountWorkDays(e, EncodeDate(2024, 6, 2), EncodeDate(2024, 6, 3)), 0) << "an end before the start";
+  EXPECT_EQ(CountWorkDays(e, 0, EncodeDate(2024, 6, 3)), 0) << "no end date";
   EXPECT_TRUE(fx.Messages().empty());
 
   const auto basic = fx.Basic();

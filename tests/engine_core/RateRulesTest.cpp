@@ -179,9 +179,16 @@ std::vector<TCalendarDay> CalendarOfJune() {
   return days;
 }
 
+std::optional<double> Count(const std::vector<TCalendarDay>& days, const std::string& mode, TDateTime end,
+                            TDateTime start) {
+  const std::optional<TCalendarSpan> span = CountCalendarSpan(days, end, start);
+  if (!span) return std::nullopt;
+  return span->In(mode);
+}
+
 TEST(CalendarCount, WorkDaysCountHalfDaysAsHalves) {
   const auto days = CalendarOfJune();
-  EXPECT_EQ(CountCalendarRecords(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)), 19.0);
+  EXPECT_EQ(Count(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)), 19.0);
   // 18 full days and the 2 half days of the month's weekdays: 19; 20 full and 2 half: 21.
   std::vector<TCalendarDay> twentyTwo;
   for (const TCalendarDay& day : days)
@@ -190,25 +197,25 @@ TEST(CalendarCount, WorkDaysCountHalfDaysAsHalves) {
   twentyTwo.push_back({EncodeDate(2024, 6, 30), "F"});
   std::sort(twentyTwo.begin(), twentyTwo.end(), [](auto& a, auto& b) { return a.Date < b.Date; });
   const auto start = twentyTwo.front().Date, end = EncodeDate(2024, 6, 30);
-  EXPECT_EQ(CountCalendarRecords(twentyTwo, "", end, start), 21.0);
-  EXPECT_EQ(CountCalendarRecords(twentyTwo, "P", end, start), 22.0);
-  EXPECT_EQ(CountCalendarRecords(twentyTwo, "5", end, start), 22.0);
-  EXPECT_EQ(CountCalendarRecords(twentyTwo, "A", end, start), 21.0);
+  EXPECT_EQ(Count(twentyTwo, "", end, start), 21.0);
+  EXPECT_EQ(Count(twentyTwo, "P", end, start), 22.0);
+  EXPECT_EQ(Count(twentyTwo, "5", end, start), 22.0);
+  EXPECT_EQ(Count(twentyTwo, "A", end, start), 21.0);
 }
 
 TEST(CalendarCount, CalendarDaysCountEveryRecordAndStopAtTheEnd) {
   const auto days = CalendarOfJune();
-  EXPECT_EQ(CountCalendarRecords(days, "5", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)), 30.0);
-  EXPECT_EQ(CountCalendarRecords(days, "P", EncodeDate(2024, 6, 15), EncodeDate(2024, 6, 1)), 15.0);
-  EXPECT_EQ(CountCalendarRecords(days, "", EncodeDate(2024, 6, 15), EncodeDate(2024, 6, 16)), 0.0);
+  EXPECT_EQ(Count(days, "5", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)), 30.0);
+  EXPECT_EQ(Count(days, "P", EncodeDate(2024, 6, 15), EncodeDate(2024, 6, 1)), 15.0);
+  EXPECT_EQ(Count(days, "", EncodeDate(2024, 6, 15), EncodeDate(2024, 6, 16)), 0.0);
 }
 
 TEST(CalendarCount, NoRecordOnTheFirstDayIsNoCount) {
   auto days = CalendarOfJune();
   days.erase(days.begin());
-  EXPECT_FALSE(CountCalendarRecords(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)).has_value());
-  EXPECT_FALSE(CountCalendarRecords({}, "5", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)).has_value());
-  EXPECT_EQ(CountCalendarRecords(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 2)), 19.0);
+  EXPECT_FALSE(Count(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)).has_value());
+  EXPECT_FALSE(Count({}, "5", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 1)).has_value());
+  EXPECT_EQ(Count(days, "", EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 2)), 19.0);
 }
 
 }  // namespace

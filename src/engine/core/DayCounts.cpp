@@ -18,32 +18,40 @@ double CalendarDayWeight(const std::string& mode, const std::string& workCode) {
   return 0;
 }
 
-std::optional<double> CountCalendarRecords(const std::vector<TCalendarDay>& days, const std::string& mode,
-                                           TDateTime end, TDateTime start) {
+std::optional<TCalendarSpan> CountCalendarSpan(const std::vector<TCalendarDay>& days, TDateTime end, TDateTime start) {
   size_t i = 0;
   while (i < days.size() && rtl::CompareDate(days[i].Date, start) < 0) ++i;
   if (i == days.size() || !rtl::SameDate(days[i].Date, start)) return std::nullopt;
-  double count = 0;
-  for (; i < days.size() && rtl::CompareDate(days[i].Date, end) <= 0; ++i)
-    count += CalendarDayWeight(mode, days[i].WorkCode);
-  return count;
+  TCalendarSpan span;
+  for (; i < days.size() && rtl::CompareDate(days[i].Date, end) <= 0; ++i) {
+    span.Records += CalendarDayWeight("5", days[i].WorkCode);
+    span.Work += CalendarDayWeight("", days[i].WorkCode);
+  }
+  return span;
 }
 
 namespace {
 
-// The count over the table: the record dated `start`, then on in date
-// order while the date is not after `end`.
-std::optional<double> CountOverCalendar(TTrxEng& e, const std::string& mode, TDateTime end, TDateTime start) {
+// The employee's calendar records from the one dated `start` (if any) while
+// the date is not after `end`, counted.
+std::optional<TCalendarSpan> WalkCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
   TBasicPayFields& f = BasicPayFields(e);
   auto& calendar = e.Cat().tblEmpCld;
   if (!calendar.FindKey({Variant(e.FEmpNo), Variant::FromDate(rtl::DateOf(start))})) return std::nullopt;
-  double count = 0;
+  std::vector<TCalendarDay> days;
+  days.reserve(32);
   for (; !calendar.Eof(); calendar.Next()) {
     if (f.CldEmpNo().AsString() != e.FEmpNo) break;
-    if (rtl::CompareDate(f.CldDate().AsDateTime(), end) > 0) break;
-    count += CalendarDayWeight(mode, f.CldWorkCode().AsString());
+    const TDateTime date = f.CldDate().AsDateTime();
+    if (rtl::CompareDate(date, end) > 0) break;
+    days.push_back({date, f.CldWorkCode().AsString()});
   }
-  return count;
+  if (days.empty()) return TCalendarSpan{};  // an end before the start counts nothing
+  return CountCalendarSpan(days, end, start);
+}
+
+void LogMissingCalendar(TTrxEng& e, TDateTime start) {
+  e.LogError(e.EmployeeMessage("Working Calendar is undefined. Date " + rtl::FormatDateTime("dd/mm/yyyy", start)));
 }
 
 std::string ProrationMode(const std::string& formula) {
@@ -59,14 +67,15 @@ bool Within(TDateTime date, TDateTime from, TDateTime to) {
 }  // namespace
 
 std::optional<double> CalendarCount(TTrxEng& e, const std::string& mode, TDateTime end, TDateTime start) {
-  return CountOverCalendar(e, mode, end, start);
+  if (std::optional<TCalendarSpan> count = WalkCalendar(e, end, start)) return count->In(mode);
+  return std::nullopt;
 }
 
 double CountCalendarDays(TTrxEng& e, const std::string& mode, bool warn, TDateTime end, TDateTime start, bool quiet) {
   (void)warn;  // the engine's calendar warnings are on except for the previous period's count
-  if (std::optional<double> count = CountOverCalendar(e, mode, end, start)) return *count;
+  if (std::optional<TCalendarSpan> count = WalkCalendar(e, end, start)) return count->In(mode);
   if (quiet) return 15;
-  e.LogError(e.EmployeeMessage("Working Calendar is undefined. Date " + rtl::FormatDateTime("dd/mm/yyyy", start)));
+  LogMissingCalendar(e, start);
   return 0;
 }
 
@@ -83,17 +92,17 @@ double CountWorkDays(TTrxEng& e, TDateTime end, TDateTime start, bool quiet) {
     const bool terminated = Within(emp.TERMINATION_DATE().AsDateTime(), groupStart, groupEnd);
     if (hired || terminated || e.FProgressionProrating) mode = ProrationMode(e.FProrateFormula);
   }
-  const std::optional<double> counted = CountOverCalendar(e, mode, end, start);
+  const std::optional<TCalendarSpan> counted = WalkCalendar(e, end, start);
   if (!counted) {
     // Reported once; the calendar and period counts of the span are the same.
-    const double missing = quiet ? 15 : CountCalendarDays(e, mode, true, end, start);
+    if (!quiet) LogMissingCalendar(e, start);
+    const double missing = quiet ? 15 : 0;
     e.FCalendarWorkDays = e.FPeriodWorkDays = missing;
     return missing;
   }
-  const double count = *counted;
-  e.FCalendarWorkDays = mode == "5" || mode == "P" ? count : CountOverCalendar(e, "5", end, start).value_or(0);
-  e.FPeriodWorkDays = mode.empty() ? count : CountOverCalendar(e, "", end, start).value_or(0);
-  return count;
+  e.FCalendarWorkDays = counted->Records;
+  e.FPeriodWorkDays = counted->Work;
+  return counted->In(mode);
 }
 
 }  // namespace payrun::engine

@@ -22,10 +22,17 @@ struct TCalendarDay {
 // (calendar days), else 1 for "F", 0.5 for "H" and 0 for the rest.
 double CalendarDayWeight(const std::string& mode, const std::string& workCode);
 
-// The count over the records from the one dated `start` up to `end` (days
+// The calendar days (records) and the work days of a span of the calendar.
+struct TCalendarSpan {
+  double Records = 0;
+  double Work = 0;
+  // The count in a mode: the records in modes "P" and "5", else the work days.
+  double In(const std::string& mode) const { return mode == "P" || mode == "5" ? Records : Work; }
+};
+
+// The counts over the records from the one dated `start` up to `end` (days
 // in date order); nothing when no record is dated `start`.
-std::optional<double> CountCalendarRecords(const std::vector<TCalendarDay>& days, const std::string& mode,
-                                           TDateTime end, TDateTime start);
+std::optional<TCalendarSpan> CountCalendarSpan(const std::vector<TCalendarDay>& days, TDateTime end, TDateTime start);
 
 // ---- Over the engine's employee ------------------------------------------------
 
