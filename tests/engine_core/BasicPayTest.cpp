@@ -42,8 +42,6 @@ TEST(EmployeeDays, HalvesOfThePeriodAndTheRatesOfTheSalary) {
   EXPECT_EQ(e.FSalaryNew, Money(3000));
   EXPECT_EQ(e.FDailyRate, Money(115.38));
   EXPECT_EQ(e.FHourlyRate, Money(14.42));
-  EXPECT_EQ(CountWorkDays(e, EncodeDate(2024, 6, 2), EncodeDate(2024, 6, 3)), 0) << "an end before the start";
-  EXPECT_EQ(CountWorkDays(e, 0, EncodeDate(2024, 6, 3)), 0) << "no end date";
   EXPECT_TRUE(fx.Messages().empty());
 
   const auto basic = fx.Basic();
@@ -51,6 +49,9 @@ TEST(EmployeeDays, HalvesOfThePeriodAndTheRatesOfTheSalary) {
   EXPECT_EQ(basic.PayDays, 20);
   EXPECT_EQ(basic.CalendarDays, 30);
   EXPECT_EQ(basic.PeriodDays, 20);
+  EXPECT_EQ(CountWorkDays(e, EncodeDate(2024, 6, 2), EncodeDate(2024, 6, 3)), 0) << "an end before the start";
+  EXPECT_EQ(CountWorkDays(e, 0, EncodeDate(2024, 6, 3)), 0) << "no end date";
+  EXPECT_TRUE(fx.Messages().empty());
 }
 
 TEST(EmployeeDays, DivisorsTheRateFormulasLackGiveNoRate) {
