@@ -493,3 +493,33 @@ TEST(ComputeBasicModes, InstalledAsTheEnginesStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Semi-monthly at 3000.00, joined on the 4th and left on the 12th: 7 days
+// at a 26th a day in the first half; the end of the month nets out what
+// the mid-month header paid.
+TEST(JoinerAndLeaver, SemiMonthlyJoinerWhoLeavesInTheFirstHalf) {
+  TEngineFixture fx;
+  const TFieldValues employee = {{"IS_SEMI_MTH", "T"},
+                                 {"MID_MTH_PERCENT", 50.0},
+                                 {"HIRED_DATE", Date(2024, 6, 4)},
+                                 {"TERMINATION_DATE", Date(2024, 6, 12)}};
+  fx.AddEmployee("E001", employee);
+  fx.AddEmployee("E002", employee);
+  for (const char* emp : {"E001", "E002"}) {
+    fx.AddCalendar(emp, 2024, 6, TEngineFixture::June);
+    fx.AddSalary(emp, 3000);
+  }
+  fx.AddHeader("E002", "202406", "M", 807.69, 7);
+  fx.Prepare("E001", "202406", "M");
+  auto basic = fx.Basic();
+  EXPECT_EQ(basic.Basic, Money(807.69));
+  EXPECT_EQ(basic.PayDay, 7);
+  fx.Prepare("E002", "202406", "E");
+  basic = fx.Basic();
+  EXPECT_EQ(basic.Basic, Currency());
+  EXPECT_EQ(basic.PayDay, 0);
+}
+
+}  // namespace
