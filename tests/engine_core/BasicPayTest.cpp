@@ -523,3 +523,25 @@ TEST(JoinerAndLeaver, SemiMonthlyJoinerWhoLeavesInTheFirstHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pay group PG4 runs from the 26th to the 25th: last month's salary is the
+// one in force on 25 May, before a raise of the 28th.
+TEST(Progression, LastMonthEndsWithThePayGroupsPreviousPeriod) {
+  TEngineFixture fx;
+  fx.PayGroupPeriod("PG4", "202404", Date(2024, 3, 26), Date(2024, 4, 10), Date(2024, 4, 25));
+  fx.PayGroupPeriod("PG4", "202405", Date(2024, 4, 26), Date(2024, 5, 10), Date(2024, 5, 25));
+  fx.PayGroupPeriod("PG4", "202406", Date(2024, 5, 26), Date(2024, 6, 10), Date(2024, 6, 25));
+  fx.Run.Company.Insert("PGRP_HDR", {{"PAY_GROUP", "PG4"}, {"YEAR", 2024}, {"HOURWORK", 8.0}});
+  fx.AddEmployee("E001", {{"PAY_GROUP", "PG4"}});
+  fx.AddSalary("E001", 3000);
+  fx.AddChange("E001", 2, Date(2024, 4, 20), Date(2024, 4, 20), 3000, 3100);
+  fx.AddChange("E001", 3, Date(2024, 5, 28), Date(2024, 5, 28), 3100, 3300);
+  TTrxEng& e = fx.Prepare("E001");
+  EXPECT_EQ(e.FSalaryLastMonth, Money(3100));
+  EXPECT_EQ(SalaryAsAt(e, "L2MTH"), Money(3000)) << "in force the day before 26 March";
+  EXPECT_EQ(e.FSalaryNew, Money(3300));
+}
+
+}  // namespace

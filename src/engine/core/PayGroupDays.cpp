@@ -72,6 +72,7 @@ bool FindPayGroupPeriod(TTrxEng& e, const std::string& payGroup, const std::stri
 
 void LoadPayGroupDates(TTrxEng& e) {
   const std::string payGroup = e.Employee().PAY_GROUP().AsString();
+  e.FPayGroup = payGroup;
   TPayGroupPeriod dates;
   if (!FindPayGroupPeriod(e, payGroup, e.FPeriod, dates)) {
     Warn("Warning, Pay Group " + payGroup + " is not defined.");
