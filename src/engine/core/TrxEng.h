@@ -18,6 +18,8 @@
 
 namespace payrun::engine {
 
+struct TBasicPayFields;
+
 using platform::rtl::Currency;
 using platform::rtl::TDateTime;
 
@@ -285,6 +287,9 @@ class TTrxEng : public TRunContext,
   bool FInSecondPass = false;
   // The missing-year warning is shown once per run.
   bool FYearWarningShown = false;
+  // Field handles of basic pay, day counts and salary progression, bound on
+  // first use (BasicPayFields.h).
+  std::shared_ptr<TBasicPayFields> FBasicPayFields;
 
  private:
   host::TDataModule1& FDataModule;
