@@ -128,6 +128,7 @@ void TPayRunDriver::SetUp() {
     details.SetTableName("TABLE_REF.ADT");
     details.SetIndexFieldNames("USERID;EMP_NO");
     details.Open();
+    FTransfer->FindNonNumericValues(context.AdsConnection1);
   } else {
     FRun.Marker = -999;
   }

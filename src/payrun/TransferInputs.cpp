@@ -97,6 +97,20 @@ void TTransferInputs::CleanAllowanceLines() {
   }
 }
 
+void TTransferInputs::FindNonNumericValues(db::TConnection& connection) {
+  db::TQuery query(&connection);
+  query.SQL().Add("SELECT EMP_NO, TABLE_NAME, FIELD, CAST( VALUE AS TEXT ) AS RAW_VALUE FROM TABLE_REF");
+  query.SQL().Add("WHERE USERID = :USERID AND typeof( VALUE ) NOT IN ( 'integer', 'real', 'null' )");
+  query.ParamByName("USERID").SetAsString(FRun.RunUser);
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next())
+    FNonNumeric.emplace(std::tuple{query.FieldByName("EMP_NO").AsString(),
+                                   rtl::UpperCase(query.FieldByName("TABLE_NAME").AsString()),
+                                   query.FieldByName("FIELD").AsString()},
+                        query.FieldByName("RAW_VALUE").AsString());
+  query.Close();
+}
+
 void TTransferInputs::ApplyTransferRows() {
   CleanAllowanceLines();
   db::TTable& rows = FCat.tblTclDtl;
@@ -119,13 +133,13 @@ void TTransferInputs::ApplyTransferRows() {
       throw ERunCancelled("Processing terminated by the user at employee : " + employee);
     if (employeeField.AsString() != employee || userField.AsString() != FRun.RunUser) break;
     const std::string field = nameField.AsString();
-    Currency value;
-    try {
-      value = valueField.AsCurrency();
-    } catch (const rtl::EConvertError&) {
-      throw rtl::EPayrunError(EmployeeMessage("The transfer value \"" + valueField.AsString() + "\" of " + table +
-                                              " " + field + " is not a number."));
+    if (!FNonNumeric.empty()) {
+      auto bad = FNonNumeric.find({employee, table, field});
+      if (bad != FNonNumeric.end())
+        throw rtl::EPayrunError(EmployeeMessage("The transfer value \"" + bad->second + "\" of " + table + " " +
+                                                field + " is not a number."));
     }
+    const Currency value = valueField.AsCurrency();
     if (table == "P_HTRX") {
       SetHeaderField(field, value);
     } else if (table == "P_DTRXAW") {

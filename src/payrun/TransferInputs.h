@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/TrxEng.h"
@@ -50,6 +52,11 @@ class TTransferInputs {
                   platform::db::TQuery& allowanceRows);
 
   // ---- Transfer detail rows -------------------------------------------------------
+  // Reads once per run which transfer detail rows of the run user hold a
+  // VALUE that is not a number (the database keeps such text as it was
+  // written, and a money field would read it as 0); applying such a row
+  // raises an error naming the employee and the value.
+  void FindNonNumericValues(platform::db::TConnection& connection);
   // Cleans the header's allowance lines and applies the employee's rows in
   // index order. Raises ERunCancelled when the person stops the run in the
   // progress window.
@@ -114,6 +121,8 @@ class TTransferInputs {
   platform::db::TQuery& FAllowanceRows;
   std::vector<TLineTable> FLineTables;
   std::vector<std::string> FNotices;
+  // (employee, table, field) -> the text of a VALUE that is not a number.
+  std::map<std::tuple<std::string, std::string, std::string>, std::string> FNonNumeric;
 };
 
 }  // namespace payrun::front

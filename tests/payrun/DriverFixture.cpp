@@ -69,7 +69,7 @@ TDriverFixture::~TDriverFixture() = default;
 void TDriverFixture::AddEmployee(const std::string& code, const std::string& payType) {
   Company.Insert("EMPLOYEE", {{"EMP_NO", code}, {"EMP_NAME", "Name of " + code}, {"PAY_TYPE", payType}});
   Company.Insert("EMPLOYMT", {{"EMP_NO", code}});
-  Company.Insert("EMPSERV", {{"EMP_NO", code}, {"USERID", "ADMIN"}});
+  Company.Insert("EMPSERV", {{"EMP_NO", code}, {"USERID", User}});
 }
 
 void TDriverFixture::AddHeader(const std::string& code, const std::string& cycle, bool locked) {
@@ -93,7 +93,7 @@ void TDriverFixture::AddHeader(const std::string& code, const std::string& cycle
 void TDriverFixture::AddTransferRow(const std::string& code, const std::string& table, const std::string& field,
                                     double value, const std::string& user) {
   Company.Insert("TABLE_REF",
-                 {{"USERID", user}, {"EMP_NO", code}, {"TABLE_NAME", table}, {"FIELD", field}, {"VALUE", value}});
+                 {{"USERID", user.empty() ? User : user}, {"EMP_NO", code}, {"TABLE_NAME", table}, {"FIELD", field}, {"VALUE", value}});
 }
 
 std::string TDriverFixture::Run(const std::function<void(engine::TTrxEng&)>& steps) {

@@ -37,13 +37,13 @@ class TDriverFixture {
   TDriverFixture();
   ~TDriverFixture();
 
-  // An employee with its EMPLOYMT and ADMIN's EMPSERV row.
+  // An employee with its EMPLOYMT row and the run user's EMPSERV row.
   void AddEmployee(const std::string& code, const std::string& payType = "M");
   // The employee's header of the period and cycle, with an "Absent-C" and an
   // overtime type "1" line, and an allowance line "ALW1" (NO -777).
   void AddHeader(const std::string& code, const std::string& cycle = "E", bool locked = false);
   void AddTransferRow(const std::string& code, const std::string& table, const std::string& field, double value,
-                      const std::string& user = "ADMIN");
+                      const std::string& user = "");  // empty: the run user
 
   // Runs Process; the steps are idle unless `steps` replaces some of them.
   // Returns DLLLastError's text (empty after a run that ended normally).

@@ -135,3 +135,109 @@ TEST(PayRunDriver, EmployeesWithoutTransferRowsAndLockedRecordsArePassedOver) {
   EXPECT_EQ(DumpEmployee(fx.Company.Connection(), "E002"), second);
   EXPECT_EQ(fx.Company.Count("CYCLE", {{"PERIOD", "202403"}, {"CYCLE", "E"}}), 1);
 }
+
+TEST(PayRunDriver, OrvikRunsNeedTheirPeriodAndEmptyTheTransferRowsOnlyAfterACompleteLoop) {
+  struct Case {
+    const char* what;
+    const char* operation;
+    bool registered;
+    bool fails;
+    const char* error;
+    int rowsLeft;
+  } cases[] = {
+      {"not processed yet", "", false, false, "Pay period not processed yet.", 3},
+      {"complete loop", "", true, false, "", 0},
+      {"loop stopped by an error", "", true, true, "Employee# E001 - failed", 3},
+      {"batch run", "BAT", true, false, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDriverFixture fx;
+    fx.Mode = "TRANSFER";
+    fx.Switches = "ORVIK";
+    fx.Operation = c.operation;
+    fx.AddEmployee("E001");
+    fx.AddHeader("E001");
+    fx.AddTransferRow("E001", "P_DTRXOT", "1", 2.5, "ORVIK");
+    fx.AddTransferRow("E001", "P_DTRXOT", "1", 3.5, "ADMIN");
+    fx.AddTransferRow("E002", "P_DTRXOT", "1", 3.5, "ORVIK");
+    if (c.registered) fx.Company.Insert("CYCLE", {{"PERIOD", "202403"}, {"CYCLE", "E"}});
+    const std::string before = DumpEmployee(fx.Company.Connection(), "E001");
+    const std::string error = fx.Run([&](engine::TTrxEng& e) {
+      if (c.fails) e.Steps.WriteYtd = [](engine::TTrxEng&) { throw platform::rtl::EPayrunError("Employee# E001 - failed"); };
+    });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(fx.Company.Count("TABLE_REF"), c.rowsLeft);
+    if (!c.registered) {
+      EXPECT_TRUE(fx.Log.empty());
+      EXPECT_EQ(DumpEmployee(fx.Company.Connection(), "E001"), before);
+      EXPECT_EQ(fx.Company.Count("CYCLE"), 0);
+    }
+    if (c.rowsLeft == 0) {
+      // The run user is ORVIK: its row, not ADMIN's, was transferred.
+      EXPECT_EQ(fx.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E001"}}).AsDouble(), 2.5);
+      EXPECT_EQ(fx.Company.Value("CYCLE", "DEDUCT_FUND").AsString(), "F");
+    }
+  }
+}
+
+// The first pass of the profiles "YUL" and "STD_PAY" resets the copied
+// inputs unless the customer or switch 6 forbids it; bonus runs set up
+// BOTABLE and have no first pass.
+TEST(PayRunDriver, ProfileRunsFirstPassAndBonusSetUp) {
+  struct Case {
+    const char* cycle;
+    const char* switches;
+    const char* profile;
+    std::vector<bool> resetSeenByShift;  // one entry per shift transfer
+  } cases[] = {
+      {"E", "", "", {true, false}},
+      {"E", "TTTTTF", "", {false, false}},
+      {"E", "", "MARLOTT", {false, false}},
+      {"B", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cycle) + "/" + c.switches + "/" + c.profile);
+    TDriverFixture fx;
+    fx.Mode = "TRANSFER";
+    fx.Operation = "STD_PAY";
+    fx.Cycle = c.cycle;
+    fx.Switches = c.switches;
+    if (*c.profile) fx.Company.Insert("CUSTOM", {{"PROGRAM", "LUM5TRF"}, {"PARAMETER", c.profile}});
+    fx.AddEmployee("E001");
+    fx.AddHeader("E001", c.cycle);
+    fx.AddTransferRow("E001", "P_DTRXOT", "1", 2.5);
+    std::vector<bool> seen;
+    EXPECT_EQ(fx.Run([&](engine::TTrxEng& e) {
+      e.Steps.TransferShift = [&](engine::TTrxEng& eng) { seen.push_back(eng.FResetInputs); };
+    }),
+              "");
+    EXPECT_EQ(seen, c.resetSeenByShift);
+    if (std::string(c.cycle) == "B") {
+      EXPECT_EQ(fx.Company.Value("BOTABLE", "CODE").AsString(), "BONU");
+      EXPECT_EQ(fx.Company.Value("BOTABLE", "BONUS_PERIOD").AsInteger(), 3);
+      EXPECT_EQ(fx.Company.Value("CYCLE", "FLAG").AsString(), "C");
+      EXPECT_EQ(fx.Company.Value("CYCLE", "DEDUCT_FUND").AsString(), "T");
+    } else {
+      EXPECT_EQ(fx.Company.Count("BOTABLE"), 0);
+    }
+  }
+}
+
+TEST(PayRunDriver, QuotedUserIdsAndNonNumericValues) {
+  TDriverFixture fx;
+  fx.User = "O'NEIL";
+  fx.Mode = "TRANSFER";
+  fx.AddEmployee("E'01");
+  fx.AddHeader("E'01");
+  fx.AddTransferRow("E'01", "P_DTRXOT", "1", 2.5);
+  EXPECT_EQ(fx.Run(), "");
+  EXPECT_EQ(fx.Log[0], "Transfer Employee : E'01");
+  EXPECT_EQ(fx.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E'01"}}).AsDouble(), 2.5);
+
+  fx.Company.Connection().Execute("UPDATE TABLE_REF SET VALUE = 'abc'");
+  fx.Company.Connection().Execute("UPDATE P_DTRXOT SET OTHRS = NULL");
+  const std::string before = DumpEmployee(fx.Company.Connection(), "E'01");
+  EXPECT_EQ(fx.Run(), "Employee# E'01 - The transfer value \"abc\" of P_DTRXOT 1 is not a number.");
+  EXPECT_EQ(DumpEmployee(fx.Company.Connection(), "E'01"), before);
+}
