@@ -216,6 +216,9 @@ void TPayRunDriver::EmployeeLoop() {
 
 void TPayRunDriver::Employee() {
   engine::TTrxEng& e = *FEngine;
+  // The person's keys are taken between employees, never inside one.
+  if (TTransferInputs::Cancelled())
+    throw ERunCancelled("Processing terminated by the user before employee : " + e.FEmpNo);
   if (Locked()) {
     Log("Employee pay record locked : " + e.FEmpNo);
     return;
@@ -316,6 +319,7 @@ void TPayRunDriver::TransferEmployee() {
       Log("Skip Employee : " + e.FEmpNo);
       return;
     }
+    FTransfer->ShowRowsProgress();
     BeginEmployee();
     // The employee's rates first: the new header carries them.
     engine::PrepareEmployee(e);
@@ -328,6 +332,7 @@ void TPayRunDriver::TransferEmployee() {
     }
   }
   Log("Transfer Employee : " + e.FEmpNo);
+  if (!FEmployeeScope) FTransfer->ShowRowsProgress();
   BeginEmployee();
   if (IsProfileRun(op) && FForm.Cycle != "B") {
     ProfilePass();

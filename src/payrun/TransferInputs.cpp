@@ -111,6 +111,24 @@ void TTransferInputs::FindNonNumericValues(db::TConnection& connection) {
   query.Close();
 }
 
+bool TTransferInputs::Cancelled() {
+  const catalogue::TFormMsg* window = catalogue::ProgressWindow();
+  return window && window->Visible() && window->Cancelled();
+}
+
+void TTransferInputs::ShowRowsProgress() {
+  db::TTable& rows = FCat.tblTclDtl;
+  const std::string& employee = FEngine.FEmpNo;
+  std::int64_t count = 0;
+  {
+    rows.SetRange({Variant(FRun.RunUser), Variant(employee)}, {Variant(FRun.RunUser), Variant(employee)});
+    TRangeScope range{rows};
+    count = rows.RecordCount();
+  }
+  catalogue::ShowProgress(static_cast<int>(count), TransferCaption, "", true);
+  if (Cancelled()) throw ERunCancelled("Processing terminated by the user before employee : " + employee);
+}
+
 void TTransferInputs::ApplyTransferRows() {
   CleanAllowanceLines();
   db::TTable& rows = FCat.tblTclDtl;
@@ -118,7 +136,16 @@ void TTransferInputs::ApplyTransferRows() {
   rows.Refresh();
   rows.SetRange({Variant(FRun.RunUser), Variant(employee)}, {Variant(FRun.RunUser), Variant(employee)});
   TRangeScope range{rows};
-  catalogue::ShowProgress(static_cast<int>(rows.RecordCount()), TransferCaption, "", true);
+  // One step per row, without taking keys: no window may wait for a person
+  // while the employee's transaction holds the database.
+  catalogue::TFormMsg* window = catalogue::ProgressWindow();
+  auto step = [&](const std::string& message) {
+    if (!window) return true;
+    window->SetCaption(TransferCaption);
+    window->lblMessage->SetCaption(message);
+    window->ProgressBar1->StepIt();
+    return !Cancelled();
+  };
   db::TField& userField = rows.FieldByName("USERID");
   db::TField& employeeField = rows.FieldByName("EMP_NO");
   db::TField& tableField = rows.FieldByName("TABLE_NAME");
@@ -129,7 +156,7 @@ void TTransferInputs::ApplyTransferRows() {
   const bool import = FRun.Operation == "YTD_IMPORT";
   for (rows.First(); !rows.Eof(); rows.Next()) {
     const std::string table = rtl::UpperCase(tableField.AsString());
-    if (!catalogue::StepProgress("Table :" + table, TransferCaption))
+    if (!step("Table :" + table))
       throw ERunCancelled("Processing terminated by the user at employee : " + employee);
     if (employeeField.AsString() != employee || userField.AsString() != FRun.RunUser) break;
     const std::string field = nameField.AsString();

@@ -57,10 +57,17 @@ class TTransferInputs {
   // written, and a money field would read it as 0); applying such a row
   // raises an error naming the employee and the value.
   void FindNonNumericValues(platform::db::TConnection& connection);
+  // Shows the progress of the employee's rows (the window takes the
+  // person's keys here, before the employee's transaction begins); raises
+  // ERunCancelled when the person has stopped the run.
+  void ShowRowsProgress();
   // Cleans the header's allowance lines and applies the employee's rows in
-  // index order. Raises ERunCancelled when the person stops the run in the
-  // progress window.
+  // index order. Inside the employee's transaction: the progress window
+  // advances without waiting for anyone, and a run stopped by the person
+  // raises ERunCancelled.
   void ApplyTransferRows();
+  // Whether the person has stopped the run in the progress window.
+  static bool Cancelled();
   // Sets a header field to the value; "PAYDAY" also sets BASIC by pay type.
   // A key field (PERIOD, CYCLE, EMPCODE) or a field the header does not
   // have is refused with an error naming the employee and the field.

@@ -157,7 +157,10 @@ TEST(PayRunFailure, ASecondRunOnTheSameDatabaseWaitsThenRefuses) {
   EXPECT_EQ(fx.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E001"}}).AsDouble(), 2.5);
 }
 
-TEST(PayRunFailure, TerminateProcessingRollsBackTheCurrentEmployeeAndStops) {
+// Esc during an employee is answered once that employee is complete (no
+// window waits for a person inside an employee's transaction); a confirmed
+// "Terminate processing?" stops the run before the next employee.
+TEST(PayRunFailure, TerminateProcessingStopsTheRunBetweenEmployees) {
   TDriverFixture fx;
   for (const char* code : {"E001", "E002", "E003"}) {
     fx.AddEmployee(code);
@@ -175,11 +178,13 @@ TEST(PayRunFailure, TerminateProcessingRollsBackTheCurrentEmployeeAndStops) {
       }
     };
   });
-  EXPECT_EQ(error, "Processing terminated by the user at employee : E002");
+  EXPECT_EQ(error, "Processing terminated by the user before employee : E002");
   EXPECT_EQ(fx.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E001"}}).AsDouble(), 2.5);
   EXPECT_EQ(DumpEmployee(db, "E002"), second);
   EXPECT_EQ(DumpEmployee(db, "E003"), third);
-  EXPECT_EQ(fx.Log, (std::vector<std::string>{"Transfer Employee : E001", "Transfer Employee : E002",
-                                              "Processing terminated by the user at employee : E002",
+  EXPECT_EQ(fx.Log, (std::vector<std::string>{"Transfer Employee : E001",
+                                              "Processing terminated by the user before employee : E002",
                                               "- COMPLETED -"}));
+  EXPECT_EQ(fx.Kit.MessageBoxes().front().Text, "Terminate processing?");
+  EXPECT_FALSE(db.InTransaction());
 }
