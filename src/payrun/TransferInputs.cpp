@@ -117,28 +117,23 @@ bool TTransferInputs::Cancelled() {
 }
 
 void TTransferInputs::ShowRowsProgress() {
-  db::TTable& rows = FCat.tblTclDtl;
-  const std::string& employee = FEngine.FEmpNo;
-  std::int64_t count = 0;
-  {
-    rows.SetRange({Variant(FRun.RunUser), Variant(employee)}, {Variant(FRun.RunUser), Variant(employee)});
-    TRangeScope range{rows};
-    count = rows.RecordCount();
-  }
-  catalogue::ShowProgress(static_cast<int>(count), TransferCaption, "", true);
-  if (Cancelled()) throw ERunCancelled("Processing terminated by the user before employee : " + employee);
+  // The bar's length is set once the employee's rows are in range.
+  catalogue::ShowProgress(0, TransferCaption, "", true);
+  if (Cancelled()) throw ERunCancelled("Processing terminated by the user before employee : " + FEngine.FEmpNo);
 }
 
 void TTransferInputs::ApplyTransferRows() {
   CleanAllowanceLines();
   db::TTable& rows = FCat.tblTclDtl;
   const std::string& employee = FEngine.FEmpNo;
-  rows.Refresh();
+  // The employee's transaction has begun, so the rows read here are the
+  // latest that others committed (what a refresh of the table would give).
   rows.SetRange({Variant(FRun.RunUser), Variant(employee)}, {Variant(FRun.RunUser), Variant(employee)});
   TRangeScope range{rows};
   // One step per row, without taking keys: no window may wait for a person
   // while the employee's transaction holds the database.
   catalogue::TFormMsg* window = catalogue::ProgressWindow();
+  if (window) window->ProgressBar1->SetMax(static_cast<int>(rows.RecordCount()));
   auto step = [&](const std::string& message) {
     if (!window) return true;
     window->SetCaption(TransferCaption);
