@@ -241,3 +241,24 @@ TEST(PayRunDriver, QuotedUserIdsAndNonNumericValues) {
   EXPECT_EQ(fx.Run(), "Employee# E'01 - The transfer value \"abc\" of P_DTRXOT 1 is not a number.");
   EXPECT_EQ(DumpEmployee(fx.Company.Connection(), "E'01"), before);
 }
+
+// The log window holds at most 200 lines: before the employee that would
+// make it 202, it is cleared and receives that employee's line.
+TEST(PayRunDriver, TheLogWindowIsClearedPast200Lines) {
+  TDriverFixture fx;
+  platform::db::TConnection& db = fx.Company.Connection();
+  db.BeginTransaction();
+  for (int n = 1; n <= 202; ++n) {
+    char code[8];
+    std::snprintf(code, sizeof code, "E%03d", n);
+    fx.AddEmployee(code);
+    fx.AddHeader(code, "E", true);  // locked: one line each, nothing else
+  }
+  db.Commit();
+  EXPECT_EQ(fx.Run(), "");
+  EXPECT_EQ(fx.Log.size(), 203u);
+  std::string lines;
+  for (const platform::ui::TFormRecord& form : fx.Kit.Forms())
+    if (form.Name == "FormInit" && form.Modal) lines = form.Property("Memo1", "Lines");
+  EXPECT_EQ(lines, "Employee pay record locked : E202\n- COMPLETED -");
+}
