@@ -1,5 +1,7 @@
 #include "payrun/FormMain.h"
 
+#include "payrun/Driver.h"
+
 #include "host/CallStatus.h"
 #include "host/LibraryValues.h"
 #include "platform/db/Field.h"
@@ -183,7 +185,8 @@ void TFormMain::RunPayTransfer() {
   ReadProfileCode();
   BuildBatchQuery();
   EditPeriod->SetText(Period);
-  host::NotYetAvailable("The pay transfer (Process)");
+  TPayRunDriver driver(*this);
+  driver.Run();
 }
 
 }  // namespace payrun::front

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/DataModule.h"
 #include "host/RunParameters.h"
+#include "engine/core/TrxEng.h"
+#include "payrun/Switches.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Button.h"
@@ -56,6 +60,16 @@ class TFormMain : public platform::ui::TForm {
   std::string EmpFilter2;
   std::string EmpFilterKind;
   host::TParamBlock ParamBlock;  // the caller's copy; its RunMode and Switches are the raw ones
+
+  // ---- What a run leaves behind ------------------------------------------------
+  // Every line the last run wrote to its log window (the window itself
+  // keeps at most the last 200 and is freed with the run).
+  std::vector<std::string> RunLog;
+  // The six input switches of the last run.
+  TInputSwitches InputSwitches;
+  // Called once the run's engine is built and its steps installed; tests
+  // put doubles into engine.Steps here.
+  std::function<void(engine::TTrxEng&)> OnEngineReady;
 
   // ---- Handlers and operations --------------------------------------------------
   void FormCreate();

@@ -125,11 +125,11 @@ TEST_F(ExportedLibrary, UnknownTransferCycleShowsTheThreeLineErrorThenTheWindow)
 
 TEST_F(ExportedLibrary, UnattendedRunsNeverShowTheWindow) {
   CompanySetup("2024", "F", "");
-  // The run itself is reached; this build says honestly that it cannot run it.
-  std::string error = Run({.Mode = "NONCLEAR2"}, "box OK not available\n");
-  EXPECT_EQ(error, "The pay transfer (Process) is not available in this build of the pay-run library yet.");
+  // A company without employees: the run ends at once; the run log waits
+  // for the person except in the unattended profiles.
+  EXPECT_EQ(Run({.Mode = "NONCLEAR2"}, "modal FormInit press BitBtnClose\n"), "");
   EXPECT_EQ(Record().find("form FormMain"), std::string::npos) << Record();
-  EXPECT_EQ(Run({.Mode = "TRANSFER", .Operation = "YTD_IMPORT", .Cycle = 3}, "box OK\n"), error);
+  EXPECT_EQ(Run({.Mode = "TRANSFER", .Operation = "YTD_IMPORT", .Cycle = 3}, ""), "");
   EXPECT_EQ(Record().find("form FormMain"), std::string::npos) << Record();
 }
 
