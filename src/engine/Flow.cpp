@@ -1,6 +1,8 @@
 #include "engine/Flow.h"
 
+#include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
+#include "statutory/ContributionSteps.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Exceptions.h"
@@ -442,6 +444,8 @@ void InstallSteps(TTrxEng& engine) {
   engine.PayPara1();
   engine.Employee();
   engine.Header();
+  InstallBasicPaySteps(engine);
+  statutory::InstallContributionSteps(engine);
 }
 
 }  // namespace payrun::engine

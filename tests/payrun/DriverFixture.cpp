@@ -4,6 +4,8 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 namespace payrun::test {
 
@@ -67,7 +69,10 @@ TDriverFixture::TDriverFixture() {
 TDriverFixture::~TDriverFixture() = default;
 
 void TDriverFixture::AddEmployee(const std::string& code, const std::string& payType) {
-  Company.Insert("EMPLOYEE", {{"EMP_NO", code}, {"EMP_NAME", "Name of " + code}, {"PAY_TYPE", payType}});
+  Company.Insert("EMPLOYEE", {{"EMP_NO", code},
+                              {"EMP_NAME", "Name of " + code},
+                              {"PAY_TYPE", payType},
+                              {"HIRED_DATE", platform::rtl::Variant::FromDate(platform::rtl::EncodeDate(2020, 1, 1))}});
   Company.Insert("EMPLOYMT", {{"EMP_NO", code}});
   Company.Insert("EMPSERV", {{"EMP_NO", code}, {"USERID", User}});
 }

@@ -13,21 +13,6 @@ using payrun::test::DumpEmployee;
 using payrun::test::TDriverFixture;
 using platform::rtl::Variant;
 
-namespace {
-
-bool Logged(const TDriverFixture& fx, const std::string& line) {
-  for (const std::string& l : fx.Log)
-    if (l == line) return true;
-  return false;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
-}  // namespace
 
 
 
@@ -114,7 +99,9 @@ TEST(PayRunDriver, HeaderPresentOrMissingByOperation) {
     EXPECT_EQ(fx.Log, (std::vector<std::string>{c.line, "- COMPLETED -"}));
     EXPECT_EQ(fx.Company.Count("P_HTRX", {{"EMPCODE", "E001"}}), c.headerAfter ? 1 : 0);
     EXPECT_EQ(calculated, c.calculated ? 1 : 0);
-    if (c.headerAfter) EXPECT_EQ(fx.Company.Value("P_HTRX", "PAYDAY", {{"EMPCODE", "E001"}}).AsDouble(), 21.0);
+    if (c.headerAfter) {
+      EXPECT_EQ(fx.Company.Value("P_HTRX", "PAYDAY", {{"EMPCODE", "E001"}}).AsDouble(), 21.0);
+    }
   }
 }
 
@@ -249,7 +236,7 @@ TEST(PayRunDriver, TheLogWindowIsClearedPast200Lines) {
   platform::db::TConnection& db = fx.Company.Connection();
   db.BeginTransaction();
   for (int n = 1; n <= 202; ++n) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "E%03d", n);
     fx.AddEmployee(code);
     fx.AddHeader(code, "E", true);  // locked: one line each, nothing else

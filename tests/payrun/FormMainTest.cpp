@@ -136,7 +136,9 @@ TEST_F(PayRunWindow, BatchSummaryQuerySumsPayDaysOnlyInCustAndNonClearRuns) {
     f.qryBatchSummary.ParamByName("CUSERID").SetAsString("CUSTXX");
     f.qryBatchSummary.Open();
     EXPECT_DOUBLE_EQ(f.qryBatchSummary.FieldByName("OT1").AsFloat(), 4.0) << mode;
-    if (withPayDay) EXPECT_DOUBLE_EQ(f.qryBatchSummary.FieldByName("PAYDAY").AsFloat(), 22.0);
+    if (withPayDay) {
+      EXPECT_DOUBLE_EQ(f.qryBatchSummary.FieldByName("PAYDAY").AsFloat(), 22.0);
+    }
     f.qryBatchSummary.Close();
   }
 }

@@ -12,6 +12,8 @@
 //   expect TABLE FIELD=value ... : FIELD=value ...            fields of the one matching row
 //   expect trace EMP Step Step ...                            the steps called (with doubles)
 //   expect errorlog "message"                                 a row of the run's error log
+//   expect message "text"                                     a message box the run showed
+// Message boxes take their default button.
 // Values: YYYY-MM-DD is a date, a number is a number, <null> is empty,
 // anything else is text.
 
@@ -120,6 +122,7 @@ TEST_P(Scenario, RunsAsWritten) {
   }
 
   test::TRunFixture fx;
+  fx.Kit.AcceptDefaultMessageBoxes();
   std::string period = "202403", cycle = "E";
   bool batch = false, doubles = false;
   std::vector<std::string> unbuilt;
@@ -200,6 +203,11 @@ TEST_P(Scenario, RunsAsWritten) {
     logScope.Commit();
   }
 
+  std::string summary;
+  for (const auto& [emp, outcome] : outcomes) summary += emp + ": " + outcome + "\n";
+  for (const auto& box : fx.Kit.MessageBoxes()) summary += "message: " + box.Text + "\n";
+  for (const auto& row : fx.Company.Rows("ERRORLOG")) summary += "errorlog: " + row["MSG"].AsString() + "\n";
+  SCOPED_TRACE("the run:\n" + summary);
   for (const TLine& line : lines) {
     const auto& w = line.Words;
     if (w[0] != "expect") continue;
@@ -214,6 +222,10 @@ TEST_P(Scenario, RunsAsWritten) {
       for (size_t i = 3; i < w.size(); ++i) expected += (i > 3 ? " " : "") + w[i];
       for (const std::string& step : traces[w[2]]) actual += (actual.empty() ? "" : " ") + step;
       EXPECT_EQ(actual, expected);
+    } else if (w[1] == "message") {
+      const auto& boxes = fx.Kit.MessageBoxes();
+      EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& box) { return box.Text == w[2]; }))
+          << "no message box \"" << w[2] << "\"";
     } else if (w[1] == "errorlog") {
       EXPECT_EQ(fx.Company.Count("ERRORLOG", {{"MSG", w[2]}}), 1) << w[2];
     } else if (w[1] == "rows") {
