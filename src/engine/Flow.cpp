@@ -138,6 +138,27 @@ bool LastTotalsPass(const TTrxEng& e) {
 
 }  // namespace
 
+namespace {
+
+// The money fields of the header that start at 0 rather than empty (all
+// but NVC and BASICNVC), found once for the header as opened.
+const std::vector<db::TField*>& HeaderMoneyFields(TTrxEng& e) {
+  db::TTable& header = e.Cat().tblEmpHtrx;
+  const auto& fields = header.Fields();
+  if (e.FHeaderMoneyFieldsOf != (fields.empty() ? nullptr : fields.front().get())) {
+    e.FHeaderMoneyFields.clear();
+    for (const auto& field : fields) {
+      if (field->DataType() != db::TFieldType::Money) continue;
+      if (rtl::SameText(field->FieldName(), "NVC") || rtl::SameText(field->FieldName(), "BASICNVC")) continue;
+      e.FHeaderMoneyFields.push_back(field.get());
+    }
+    e.FHeaderMoneyFieldsOf = fields.empty() ? nullptr : fields.front().get();
+  }
+  return e.FHeaderMoneyFields;
+}
+
+}  // namespace
+
 bool RegisterCycle(TTrxEng& e, const std::string& mode) {
   db::TTable& cycle = e.Cat().tblCycle;
   const bool found = cycle.FindKey({Variant(e.FPeriod), Variant(e.FCycle)});
@@ -157,17 +178,18 @@ bool RegisterCycle(TTrxEng& e, const std::string& mode) {
 
 void EnsureHeader(TTrxEng& e, bool post) {
   db::TTable& header = e.Cat().tblEmpHtrx;
-  if (header.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)}))
+  TTrxEng::THeaderFields& h = e.Header();
+  // The calculation finds the header just before; it is not searched again.
+  const bool positioned = header.State() == db::TDataSetState::Browse && !header.Eof() &&
+                          h.EMPCODE().AsString() == e.FEmpNo && h.PERIOD().AsString() == e.FPeriod &&
+                          h.CYCLE().AsString() == e.FCycle;
+  if (positioned || header.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)}))
     header.Edit();
   else
     header.Append();
-  for (const auto& field : header.Fields()) {
-    if (field->DataType() != db::TFieldType::Money || !field->IsNull()) continue;
-    const std::string& name = field->FieldName();
-    if (rtl::SameText(name, "NVC") || rtl::SameText(name, "BASICNVC")) continue;
-    field->SetAsCurrency(Currency());
+  for (db::TField* field : HeaderMoneyFields(e)) {
+    if (field->IsNull()) field->SetAsCurrency(Currency());
   }
-  TTrxEng::THeaderFields& h = e.Header();
   h.EMPCODE().SetAsString(e.FEmpNo);
   h.PERIOD().SetAsString(e.FPeriod);
   h.CYCLE().SetAsString(e.FCycle);
@@ -405,7 +427,7 @@ void ComputeTotals(TTrxEng& e) {
   // The negative nett is carried once, in the employee's last totals pass,
   // before the payment split and the header's post.
   if (LastTotalsPass(e)) s.CarryNegativeNett(e);
-  if (cat.tblEmpHtrx.FindField("CHEQAMT")) s.SplitPayment(e);
+  if (h.CHEQAMT.Find()) s.SplitPayment(e);
   cat.tblEmpHtrx.Post();
   s.WriteYtd(e);
   // The header, year to date and lines are in the store once the driver

@@ -69,7 +69,7 @@ TTrxEng::THeaderFields& TTrxEng::Header() {
     auto f = [&](const char* name) -> TFieldHandle& { return Field(t, "P_HTRX", name); };
     FHeader = std::make_unique<THeaderFields>(THeaderFields{f("EMPCODE"), f("PERIOD"), f("CYCLE"), f("BASIC"),
                                                             f("PAYDAY"), f("DAILY_RATE"), f("HOURLY_RATE"), f("FWL"),
-                                                            f("SDF")});
+                                                            f("SDF"), f("CHEQAMT")});
   }
   return *FHeader;
 }

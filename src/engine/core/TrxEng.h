@@ -222,7 +222,7 @@ class TTrxEng : public TRunContext,
   TEmployeeFields& Employee();
   // The pay header (tblEmpHtrx).
   struct THeaderFields {
-    TFieldHandle &EMPCODE, &PERIOD, &CYCLE, &BASIC, &PAYDAY, &DAILY_RATE, &HOURLY_RATE, &FWL, &SDF;
+    TFieldHandle &EMPCODE, &PERIOD, &CYCLE, &BASIC, &PAYDAY, &DAILY_RATE, &HOURLY_RATE, &FWL, &SDF, &CHEQAMT;
   };
   THeaderFields& Header();
   // A text of the year's PAYPARA1 record; empty without one.
@@ -287,6 +287,10 @@ class TTrxEng : public TRunContext,
   bool FInSecondPass = false;
   // The missing-year warning is shown once per run.
   bool FYearWarningShown = false;
+  // The header's money fields that a new or old header gets as 0, found
+  // once for the fields of the opened header (FHeaderMoneyFieldsOf).
+  std::vector<platform::db::TField*> FHeaderMoneyFields;
+  const platform::db::TField* FHeaderMoneyFieldsOf = nullptr;
   // Field handles of basic pay, day counts and salary progression, bound on
   // first use (BasicPayFields.h).
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
