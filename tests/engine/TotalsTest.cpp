@@ -194,3 +194,31 @@ TEST(YearToDateSteps, TheRecordNeverKeepsAnotherEmployeesFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TotalsStepsInstall, EveryBoundFieldExists) {
+  TTotalsFixture fx;
+  fx.Real();
+  fx.Calculate("E1", "E");  // every dataset open as in a run
+  for (const engine::TFieldHandle& handle : fx.Engine().FieldHandles()) {
+    SCOPED_TRACE(handle.Table() + "." + handle.Field());
+    EXPECT_NE(const_cast<engine::TFieldHandle&>(handle).Find(), nullptr);
+  }
+}
+
+TEST(TotalsStepsInstall, TheNoPayTotalReachesTheAllowanceTotals) {
+  // The allowance totals add this run's no-pay to the wage bases, so the
+  // first calculation with no-pay already lowers the EPF wage.
+  TTotalsFixture fx;
+  double seen = 1;
+  fx.Doubles["TotalAllowances"] = [&seen](TTrxEng& e) {
+    seen = e.FTotalNpl;
+    e.FTotalAllowance = 500;
+  };
+  fx.Real();
+  fx.Calculate("E1", "E");
+  EXPECT_NEAR(seen, -100, 1e-9);
+}
+
+}  // namespace
