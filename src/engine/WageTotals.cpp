@@ -114,6 +114,10 @@ struct TTotalsFields {
   TFieldHandle &LineCode, &LineAmount;
   TFieldHandle &CodeCode, &CodeAbsent, &CodePcbFreq;
 
+  // True while the final totals count the deduction lines again: an
+  // undefined code is logged once per calculation.
+  bool Recounting = false;
+
   // Positions the code table on `code`; false when the year has no such code.
   bool FindCode(const std::string& code) {
     if (!Codes.Active()) return false;
@@ -132,8 +136,8 @@ void TotalDeductions(TTrxEng& e, TTotalsFields& f) {
     const std::string code = f.LineCode().AsString();
     if (f.FindCode(code)) {
       if (f.CodeAbsent().AsString() == "X") continue;
-    } else {
-      e.LogError(e.EmployeeMessage("Undefined allowance/deduction: " + code + ". Period: " + e.FPeriod));
+    } else if (!f.Recounting) {
+      e.LogError(e.EmployeeMessage("Undefined allowance/deduction: " + code + ". Period: " + e.FPeriod), 1);
     }
     CountDeductionLine(code, f.LineAmount().AsCurrency(), totals);
   }
@@ -212,7 +216,13 @@ void WriteFinalTotals(TTrxEng& e, TTotalsFields& f) {
     PutRounded(f.CPF_WAGE, e.FEpfWage);
   PutRounded(f.SOCSO_WAGE, e.FSocsoWage);
   PutRounded(f.EIS_WAGE, e.FEisWage);
+  struct TRecount {
+    TTotalsFields& F;
+    ~TRecount() { F.Recounting = false; }
+  } recount{f};
+  f.Recounting = true;
   e.Steps.TotalDeductions(e);
+  f.Recounting = false;
   PutRounded(f.TOTAL_ALLOWANCE, e.FTotalAllowance);
   PutRounded(f.TOTAL_DEDUCTION, e.FTotalDeduction);
   RetotalAllowances(e, f);

@@ -120,6 +120,9 @@ TEST(NoPaySteps, RatesAndAmountsOfTheDayLines) {
        with([](auto& s) { s.Code = "1", s.SalaryNew = s.SalaryLast = 2200, s.FirstHalf = s.SecondHalf = 10, s.PrevDays = 22; }),
        "NPL Day-O", 1, 100.00, -100.00},
       {"code 1 without previous days: 0", with([](auto& s) { s.Code = "1", s.FirstHalf = 20; }), "NPL Day-L", 1, 0, 0},
+      {"L without a previous rate takes last month's salary", with([](auto& s) { s.SalaryLast = 2600; }),
+       "NPL Day-L", 1, 100.00, -100.00},
+      {"a negative frequency is priced as it stands", {}, "NPL Day-C", -1, 115.38, 115.38},
       {"N takes last month's salary", with([](auto& s) { s.SalaryLast = 2600; }), "NPL Day-N", 1, 100.00, -100.00},
   };
   for (const TCase& c : cases) {

@@ -109,6 +109,14 @@ TEST(PaymentSplitStep, CashAndChequeRowsTogetherPayByBank) {
   EXPECT_EQ(fx.Code(), "0");
 }
 
+TEST(PaymentSplitStep, APercentageAbove100IsNoConcernOfTheSplit) {
+  TSplitFixture fx;
+  fx.Run.Company.Insert("EMP_BNK", {{"EMP_CODE", "E1"}, {"BANK_ID", "MBB"}, {"PERCENT", 150.0}});
+  fx.Calc();
+  EXPECT_EQ(fx.Header("BANKAMT"), 1000.0);
+  EXPECT_EQ(fx.Code(), "0");
+}
+
 TEST(PaymentSplitStep, HalfByBankAndHalfByChequeAsEntered) {
   TSplitFixture fx(500);
   fx.Run.Company.Insert("YTDEMPL", {{"EMPCODE", "E1"}, {"PERIOD", "202403"}, {"CYCLE", "E"}, {"GRP_C_SHIFT", 3.0}});

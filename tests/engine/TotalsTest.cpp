@@ -177,6 +177,21 @@ TEST(WageTotalsSteps, ABonusInGrossIsNotAnAllowance) {
   EXPECT_NEAR(fx.Header("GROSS_WAGE"), 4250, 1e-9);
 }
 
+TEST(WageTotalsSteps, AnUndefinedCodeIsLoggedOnceAndStillCounts) {
+  TTotalsFixture fx;
+  fx.Line("XDED", -20);
+  fx.Real();
+  fx.Calculate("E1", "E");
+  EXPECT_NEAR(fx.Header("TOTAL_DEDUCTION"), -270, 1e-9);
+  int logged = 0;
+  for (const auto& error : fx.Engine().Errors())
+    if (error.Message == "Employee# E1 - Undefined allowance/deduction: XDED. Period: 202403") {
+      ++logged;
+      EXPECT_EQ(error.ErrorType, 1);
+    }
+  EXPECT_EQ(logged, 1);
+}
+
 TEST(YearToDateSteps, TheRecordNeverKeepsAnotherEmployeesFigures) {
   TTotalsFixture fx;
   fx.AddEmployee("E2");
