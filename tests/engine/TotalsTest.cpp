@@ -192,6 +192,37 @@ TEST(WageTotalsSteps, AnUndefinedCodeIsLoggedOnceAndStillCounts) {
   EXPECT_EQ(logged, 1);
 }
 
+TEST(YearToDateSteps, FieldsAndTheirRounding) {
+  struct TCase {
+    const char* Name;
+    double EpfWage;
+    double CpfOwWage;
+  };
+  const TCase cases[] = {{"an EPF wage keeps the ordinary wage", 3000, 1234.57}, {"no EPF wage, no ordinary wage", 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTotalsFixture fx;
+    fx.Statutory = [&c](TTrxEng& e) {
+      e.Cat().tblEmpHtrx.FieldByName("PAYDAY").SetAsFloat(21.5);
+      e.FEpfWage = M(c.EpfWage);
+      e.FEpfOrdinaryWage = M(1234.5678);
+      e.FSocsoWage = 1234.5678;
+      e.FSdfWage = M(1234.5678);
+      e.FPcbRelief = M(9.005);
+      e.FHrdLevy = M(12.3456);
+    };
+    fx.Real();
+    fx.Calculate("E1", "E");
+    EXPECT_NEAR(fx.Ytd("CPFOWWAGE"), c.CpfOwWage, 1e-9);
+    EXPECT_NEAR(fx.Ytd("WORKDAY"), 21.5, 1e-9);
+    EXPECT_NEAR(fx.Ytd("SOCSO_WAGE"), 1234.5678, 1e-9);  // not rounded
+    EXPECT_NEAR(fx.Ytd("SDFWAGE"), 1234.57, 1e-9);
+    EXPECT_NEAR(fx.Ytd("PCBRELIEF"), 9.01, 1e-9);
+    EXPECT_NEAR(fx.Ytd("HRD"), 12.3456, 1e-9);
+    EXPECT_EQ(fx.Run.Company.Count("YTDEMPL", {{"EMPCODE", "E1"}}), 1);
+  }
+}
+
 TEST(YearToDateSteps, TheRecordNeverKeepsAnotherEmployeesFigures) {
   TTotalsFixture fx;
   fx.AddEmployee("E2");
