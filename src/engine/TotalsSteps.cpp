@@ -1,0 +1,17 @@
+#include "engine/TotalsSteps.h"
+
+#include "engine/NoPay.h"
+#include "engine/PaymentSplit.h"
+#include "engine/WageTotals.h"
+#include "engine/YearToDate.h"
+
+namespace payrun::engine {
+
+void InstallTotalsSteps(TTrxEng& engine) {
+  InstallNoPaySteps(engine);
+  InstallWageTotalsSteps(engine);
+  InstallPaymentSplitSteps(engine);
+  InstallYearToDateSteps(engine);
+}
+
+}  // namespace payrun::engine
