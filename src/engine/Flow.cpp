@@ -1,5 +1,6 @@
 #include "engine/Flow.h"
 
+#include "engine/TotalsSteps.h"
 #include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
 #include "statutory/ContributionSteps.h"
@@ -468,6 +469,7 @@ void InstallSteps(TTrxEng& engine) {
   engine.Header();
   InstallBasicPaySteps(engine);
   statutory::InstallContributionSteps(engine);
+  InstallTotalsSteps(engine);
 }
 
 }  // namespace payrun::engine
