@@ -176,6 +176,23 @@ std::shared_ptr<const TTableDescription> TConnection::Table(std::string_view nam
   return shared;
 }
 
+TSqlContext TConnection::SqlContext() {
+  TSqlContext context;
+  context.DateFormat = FDateFormat;
+  context.FieldOf = [this](const std::string& table, const std::string& field) -> std::optional<TFieldDef> {
+    std::shared_ptr<const TTableDescription> t;
+    try {
+      t = Table(table);
+    } catch (const EDatabaseError&) {
+      return std::nullopt;
+    }
+    if (!t) return std::nullopt;
+    if (const TFieldDef* f = t->Def.FindField(field)) return *f;
+    return std::nullopt;
+  };
+  return context;
+}
+
 TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
   TEnsureResult result;
   IDriver& d = Driver();
@@ -211,14 +228,18 @@ TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
 
 std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::Variant>& params) {
   IDriver& d = Driver();
+  TSqlContext context = SqlContext();
   TTranslatedSql t = TranslateSql(
-      sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName());
+      sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName(), &context);
   if (params.size() != t.ParamNames.size())
     throw EDatabaseError("The statement has " + std::to_string(t.ParamNames.size()) + " parameters, " +
                          std::to_string(params.size()) + " values given: " + std::string(sql));
   try {
     auto stmt = d.Prepare(t.Sql);
-    for (size_t i = 0; i < params.size(); ++i) BindCell(*stmt, static_cast<int>(i) + 1, ParameterCell(params[i]));
+    for (size_t i = 0; i < params.size(); ++i) {
+      const std::optional<TFieldDef>& field = t.ParamFields[i];
+      BindCell(*stmt, static_cast<int>(i) + 1, ParameterCell(params[i], field ? &*field : nullptr, FDateFormat));
+    }
     if (!stmt->ReadOnly()) BeforeWrite();
     while (stmt->Step()) {
     }

@@ -9,6 +9,7 @@
 
 #include "platform/db/Driver.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/rtl/Variant.h"
 
 namespace payrun::platform::db {
@@ -98,6 +99,8 @@ class TConnection {
   // The description of a table by name (any case, ".ADT" allowed); null
   // when the database has no such table. Read once and kept.
   std::shared_ptr<const TTableDescription> Table(std::string_view name);
+  // What the SQL translation may know: the tables' fields and the date format.
+  TSqlContext SqlContext();
   // Called before anything is written: open reads are released so that a
   // write never races a pending read of the same connection.
   void BeforeWrite();

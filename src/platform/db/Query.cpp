@@ -98,13 +98,14 @@ void TQuery::Prepare() {
   if (FParamsStale) ParseParams();
   std::string text = FSql.Text();
   auto marker = [&d](int n) { return d.ParameterMarker(n); };
-  FTranslated = TranslateSql(text, marker, true, d.RowIdName());
+  TSqlContext context = c.SqlContext();
+  FTranslated = TranslateSql(text, marker, true, d.RowIdName(), &context);
   try {
     FStmt = d.Prepare(FTranslated.Sql);
   } catch (const EDriverError& e) {
     if (!FTranslated.RowIdInjected) c.RaiseDriverError(WithLine(e, FTranslated.Sql), "Invalid SQL in " + DisplayName());
     // Not a table after all (a view, say): read-only then.
-    FTranslated = TranslateSql(text, marker, false, d.RowIdName());
+    FTranslated = TranslateSql(text, marker, false, d.RowIdName(), &context);
     try {
       FStmt = d.Prepare(FTranslated.Sql);
     } catch (const EDriverError& e2) {
@@ -159,9 +160,12 @@ void TQuery::Unprepare() {
 
 void TQuery::BindParams() {
   FStmt->Reset();
+  const std::string& dateFormat = RequireConnection().DateFormat();
   for (size_t k = 0; k < FTranslated.ParamNames.size(); ++k) {
     TParam* p = FindParam(FTranslated.ParamNames[k]);
-    BindCell(*FStmt, static_cast<int>(k) + 1, ParameterCell(p ? p->Value() : rtl::Variant()));
+    const std::optional<TFieldDef>& field = FTranslated.ParamFields[k];
+    BindCell(*FStmt, static_cast<int>(k) + 1,
+             ParameterCell(p ? p->Value() : rtl::Variant(), field ? &*field : nullptr, dateFormat));
   }
 }
 

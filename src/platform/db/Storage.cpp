@@ -232,8 +232,35 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
   }
 }
 
-TCell ParameterCell(const Variant& v) {
+TCell ParameterCell(const Variant& v, const TFieldDef* field, std::string_view dateFormat) {
   TCell c;
+  if (field && !v.IsNull()) {
+    switch (field->Type) {
+      case TFieldType::Date:
+      case TFieldType::DateTime:
+        if (v.Type() != TVarType::Boolean) {
+          if (IsBlankText(v)) return c;
+          try {
+            TDateTime d = ValueToDate(v, dateFormat.empty() ? std::string_view("dd/mm/yyyy") : dateFormat);
+            if (d == rtl::NoDate) return c;
+            bool withTime = field->Type == TFieldType::DateTime || rtl::TimeOf(d) != 0;
+            c.SetText(withTime ? EncodeStoredDateTime(d) : EncodeStoredDate(d));
+            return c;
+          } catch (const rtl::EPayrunError&) {
+            // not a date: bound as it is, and it matches no date
+          }
+        }
+        break;
+      case TFieldType::Time:
+        try {
+          return ToStorage(*field, v, dateFormat);
+        } catch (const rtl::EPayrunError&) {
+        }
+        break;
+      default:
+        break;
+    }
+  }
   switch (v.Type()) {
     case TVarType::Null:
       break;
@@ -249,6 +276,7 @@ TCell ParameterCell(const Variant& v) {
       break;
     case TVarType::Date: {
       TDateTime d = v.AsDateTime();
+      if (d == rtl::NoDate) break;
       c.SetText(rtl::TimeOf(d) == 0 ? EncodeStoredDate(d) : EncodeStoredDateTime(d));
       break;
     }
