@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/Query.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Exceptions.h"
 #include "support/CompanyFixture.h"
@@ -29,9 +30,10 @@ std::vector<int> Numbers(TDataSet& d) {
   return out;
 }
 
-std::vector<int> SqlNumbers(TConnection& c, const std::string& where, const std::vector<Variant>& params) {
+std::vector<int> SqlNumbers(TConnection& c, const std::string& where, const std::vector<Variant>& params,
+                            const std::string& table = "CODES") {
   TQuery q(&c);
-  q.SQL().Add("SELECT NO FROM CODES WHERE " + where + " ORDER BY NO");
+  q.SQL().Add("SELECT NO FROM " + table + " WHERE " + where + " ORDER BY NO");
   for (size_t i = 0; i < params.size(); ++i) q.Params()[i]->SetValue(params[i]);
   q.Open();
   return Numbers(q);
@@ -141,6 +143,135 @@ TEST_F(EmptyText, HasOneStoredFormThatEverySearchFinds) {
   // The NAME written next to an empty code by SQL is kept.
   EXPECT_EQ(fx.Value("CODES", "NAME", {{"NO", 6}}).AsString(), "y");
   EXPECT_TRUE(fx.Value("CODES", "CODE", {{"NO", 3}}).IsNull());
+}
+
+struct TTooLongCase {
+  const char* Name;
+  std::function<std::string(TTable&)> Search;  // what the search answered, and where the cursor is
+  std::string Expected;
+};
+
+TEST(TooLongValue, IsNotFoundWhenSearchedAndAnErrorWhenWritten) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(Codes);
+  for (auto [code, no] : {std::pair{"AAAA", 1}, {"BBBB", 2}, {"CCCC", 3}}) fx.Insert("CODES", {{"CODE", code}, {"NO", no}});
+  auto at = [](TTable& t) { return t.Eof() && t.Bof() ? std::string("none") : t.FieldByName("NO").AsString(); };
+  const std::vector<TTooLongCase> cases = {
+      {"FindKey", [&](TTable& t) { return std::string(t.FindKey({"BBBBB"}) ? "found" : "not found") + " " + at(t); },
+       "not found 1"},
+      {"FindKey on two fields",
+       [&](TTable& t) { return std::string(t.FindKey({"BBBB", "123456789012345"}) ? "found" : "not found") + " " + at(t); },
+       "not found 1"},
+      {"FindNearest", [&](TTable& t) { t.FindNearest({"BBBBB"}); return at(t); }, "3"},
+      {"FindNearest past the end", [&](TTable& t) { t.FindNearest({"ZZZZZ"}); return std::string(t.Eof() ? "eof " : "") + at(t); },
+       "eof 3"},
+      {"SetRange",
+       [&](TTable& t) {
+         t.SetRange({"BBBBB"}, {"ZZZZZ"});
+         return std::to_string(t.RecordCount()) + " " + at(t);
+       },
+       "1 3"},
+      {"SetRange with no row",
+       [&](TTable& t) {
+         t.SetRange({"BBBBB"}, {"BBBBB"});
+         return std::to_string(t.RecordCount()) + " " + at(t);
+       },
+       "0 none"},
+      {"filter",
+       [&](TTable& t) {
+         t.SetFilter("CODE = 'BBBBB'");
+         t.SetFiltered(true);
+         return std::to_string(t.RecordCount()) + " " + at(t);
+       },
+       "0 none"},
+      {"filter with <",
+       [&](TTable& t) {
+         t.SetFilter("CODE < 'BBBBB'");
+         t.SetFiltered(true);
+         return std::to_string(t.RecordCount());
+       },
+       "2"},
+      {"Locate", [&](TTable& t) { return std::string(t.Locate("CODE", {"BBBBB"}) ? "found" : "not found") + " " + at(t); },
+       "not found 1"},
+  };
+  for (const TTooLongCase& c : cases) {
+    TTable t(&fx.Connection());
+    t.SetTableName("CODES");
+    t.SetIndexName("BYCODE");
+    t.Open();
+    std::string answer;
+    EXPECT_NO_THROW(answer = c.Search(t)) << c.Name;
+    EXPECT_EQ(answer, c.Expected) << c.Name;
+  }
+
+  TTable t(&fx.Connection());
+  t.SetTableName("CODES");
+  t.Open();
+  t.Append();
+  try {
+    t.FieldByName("CODE").SetAsString("DDDDD");
+    FAIL() << "a value longer than its field was accepted";
+  } catch (const rtl::EDatabaseError& e) {
+    std::string m = e.Message();
+    EXPECT_NE(m.find("CODES"), std::string::npos) << m;
+    EXPECT_NE(m.find("CODE"), std::string::npos) << m;
+    EXPECT_NE(m.find("'DDDDD'"), std::string::npos) << m;
+  }
+}
+
+const TTableDef Dates{"DATES",
+                      {{"D", TFieldType::Date, 0}, {"T", TFieldType::DateTime, 0}, {"NO", TFieldType::Int32, 0}},
+                      {{"BYD", {"D"}, false}}};
+
+struct TDateCase {
+  const char* Where;
+  std::vector<Variant> Params;
+  std::vector<int> Expected;
+  const char* DateFormat = "dd/mm/yyyy";
+};
+
+TEST(SqlDates, CompareAsDatesInEveryForm) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(Dates);
+  const rtl::TDateTime jan31 = rtl::EncodeDate(2024, 1, 31), feb1 = rtl::EncodeDate(2024, 2, 1);
+  fx.Insert("DATES", {{"D", Variant::FromDate(jan31)}, {"T", Variant::FromDate(jan31)}, {"NO", 1}});
+  fx.Insert("DATES", {{"D", Variant::FromDate(feb1)},
+                      {"T", Variant::FromDate(rtl::EncodeDateTime(2024, 2, 1, 8, 30, 0, 0))},
+                      {"NO", 2}});
+  fx.Insert("DATES", {{"NO", 3}});
+  const Variant asDate = Variant::FromDate(jan31), asFloat = Variant(static_cast<double>(jan31));
+  const std::vector<TDateCase> cases = {
+      {"D = :P", {asDate}, {1}},
+      {"D = :P", {asFloat}, {1}},
+      {"D = :P", {Variant("31/01/2024")}, {1}},
+      {"D = :P", {Variant("2024-01-31")}, {1}},
+      {"D = :P", {Variant("01/31/2024")}, {1}, "mm/dd/yyyy"},
+      {"D = :P", {Variant::FromDate(rtl::NoDate)}, {3}},
+      {"D = '31/01/2024'", {}, {1}},
+      {"D = '2024-01-31'", {}, {1}},
+      {"DATES.D = '01/31/2024'", {}, {1}, "mm/dd/yyyy"},
+      {"'31/01/2024' < D", {}, {2}},
+      {"T = :P", {asDate}, {1}},
+      {"T = :P", {asFloat}, {1}},
+      {"T = '31/01/2024'", {}, {1}},
+      {"T < :P", {Variant::FromDate(feb1)}, {1}},
+      {"T >= :P", {Variant("01/02/2024")}, {2}},
+      {"D BETWEEN :A AND :B", {asFloat, Variant("01/02/2024")}, {1, 2}},
+      {"T NOT BETWEEN '01/01/2024' AND :B", {asDate}, {2}},
+      {"D IN (:A, '01/02/2024')", {asFloat}, {1, 2}},
+  };
+  for (const TDateCase& c : cases) {
+    fx.Connection().SetDateFormat(c.DateFormat);
+    EXPECT_EQ(SqlNumbers(fx.Connection(), c.Where, c.Params, "DATES"), c.Expected) << c.Where << " " << c.DateFormat;
+  }
+  // Written by SQL, a date given in any form is stored as a date.
+  fx.Connection().SetDateFormat("dd/mm/yyyy");
+  fx.Connection().Execute("INSERT INTO DATES (D, T, NO) VALUES (:D, '01/03/2024', 4)", {asFloat});
+  fx.Connection().Execute("UPDATE DATES SET T = :T WHERE NO = 3", {Variant("02/03/2024")});
+  EXPECT_EQ(fx.Value("DATES", "D", {{"NO", 4}}).AsDateTime(), jan31);
+  EXPECT_EQ(fx.Value("DATES", "T", {{"NO", 4}}).AsDateTime(), rtl::EncodeDate(2024, 3, 1));
+  EXPECT_EQ(fx.Value("DATES", "T", {{"NO", 3}}).AsDateTime(), rtl::EncodeDate(2024, 3, 2));
+  EXPECT_EQ(SqlNumbers(fx.Connection(), "D = :P", {asDate}, "DATES"), (std::vector<int>{1, 4}));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void TConnection::Create(const std::string& path) {
 
 void TConnection::Open(const std::string& file, bool create) {
   FDriver->SetBusyTimeout(FBusyTimeout);
+  FDriver->SetStatementTimeLimit(FStatementTimeLimit);
   try {
     FDriver->Open(file, create);
   } catch (const EDriverError& e) {
@@ -106,7 +107,18 @@ void TConnection::SetBusyTimeout(int milliseconds) {
   FDriver->SetBusyTimeout(milliseconds);
 }
 
+void TConnection::SetStatementTimeLimit(int milliseconds) {
+  FStatementTimeLimit = milliseconds;
+  FDriver->SetStatementTimeLimit(milliseconds);
+}
+
 void TConnection::RaiseDriverError(const EDriverError& error, const std::string& context) const {
+  if (error.Fault() == TDriverFault::Interrupted) {
+    int ms = FStatementTimeLimit;
+    std::string limit = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    throw EDatabaseError(context + ": the statement ran longer than the time limit of " + limit +
+                         " and was stopped");
+  }
   if (error.Fault() == TDriverFault::Busy)
     throw EDatabaseError(context + ": the company database " + FDatabaseFile +
                          " is locked by another process (waited " + std::to_string(FBusyTimeout / 1000) +
@@ -152,6 +164,9 @@ void TConnection::Rollback() {
   }
   // A rollback may undo tables and columns made inside the transaction.
   FTables.clear();
+  // What the datasets read inside the transaction may be gone.
+  std::vector<TDataSet*> dataSets = FDataSets;
+  for (TDataSet* ds : dataSets) ds->RolledBack();
 }
 
 bool TConnection::InTransaction() const { return FDriver->IsOpen() && FDriver->InTransaction(); }

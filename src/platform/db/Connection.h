@@ -37,7 +37,9 @@ struct TEnsureResult {
 //
 // The date format (default "dd/mm/yyyy") is what date fields read and write
 // as text; the busy timeout (default 30 s) is how long a write waits for
-// another process's lock before it fails.
+// another process's lock before it fails; the statement time limit (default
+// 60 s) is how long one statement may run (one step of a walk, a query's
+// whole result) before it is stopped with an error naming it.
 //
 // Transactions: BeginTransaction takes the write lock at once; Commit makes
 // the changes durable; Rollback leaves no trace of them. Writes outside a
@@ -82,6 +84,10 @@ class TConnection {
   const std::string& DateFormat() const { return FDateFormat; }
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return FBusyTimeout; }
+  // A statement that runs longer than this (one step of it) is stopped with
+  // an error naming it; 0 for no limit.
+  void SetStatementTimeLimit(int milliseconds);
+  int StatementTimeLimit() const { return FStatementTimeLimit; }
 
   std::vector<std::string> TableNames();
   bool TableExists(std::string_view name);
@@ -121,6 +127,7 @@ class TConnection {
   std::string FDatabaseFile;
   std::string FDateFormat = "dd/mm/yyyy";
   int FBusyTimeout = 30000;
+  int FStatementTimeLimit = 60000;
   std::vector<TDataSet*> FDataSets;
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
 };

@@ -45,8 +45,15 @@ class EStorageError : public rtl::EDatabaseError {
 // is read as "YYYY-MM-DD[ HH:NN:SS[.ZZZ]]" or by the date format; text into
 // a number field must be a number; a number into a text field becomes its
 // text. Raises EStorageError with the reason.
-void ToStorage(const TFieldDef& field, const rtl::Variant& value, std::string_view dateFormat, TCell& out);
-TCell ToStorage(const TFieldDef& field, const rtl::Variant& value, std::string_view dateFormat);
+//
+// With search, the value is one to look for (a key, a range end, a filter
+// or master value), not one to store: a text longer than the field (or a
+// whole number out of the field's range) is kept as it is, so that it finds
+// nothing equal to it and sorts where it belongs ("not found" is an answer,
+// not an error).
+void ToStorage(const TFieldDef& field, const rtl::Variant& value, std::string_view dateFormat, TCell& out,
+               bool search = false);
+TCell ToStorage(const TFieldDef& field, const rtl::Variant& value, std::string_view dateFormat, bool search = false);
 
 // The value of a cell as the field's type: text, integer, money, double,
 // date or boolean; null stays null.

@@ -499,7 +499,7 @@ bool TTable::DoLast() {
 
 bool TTable::DoNext() {
   if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
-  FBound = CurrentExtendedKey();
+  FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
@@ -507,7 +507,7 @@ bool TTable::DoNext() {
 
 bool TTable::DoPrior() {
   if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
-  FBound = CurrentExtendedKey();
+  FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
   StartStream(false);
   AddSeekSegments(false, false);
   return StreamStep();
@@ -625,7 +625,7 @@ bool TTable::DoRestoreRow(std::int64_t mark) {
   return true;
 }
 
-bool TTable::ReloadRow(std::int64_t rowId) {
+bool TTable::ReloadRow(std::int64_t rowId, const std::vector<TCell>* expect) {
   FReloadPending = false;
   EndStream();
   FReloadRowId.SetInteger(rowId);
@@ -652,7 +652,39 @@ bool TTable::ReloadRow(std::int64_t rowId) {
   TakeRow(*plan->Stmt);
   Materialize();
   plan->Stmt->Reset();
+  if (expect && !FWriter->SameIdentity(FCells, *expect)) {
+    ++FRowSerial;  // another row under the same identifier: not the one shown
+    return false;
+  }
   return true;
+}
+
+bool TTable::IdentityLoaded() const {
+  for (int f : FWriter->IdentityFields())
+    if (FLoaded[f] != FRowSerial) return false;
+  return true;
+}
+
+// An open read that produced the row holds the database as it was when
+// the row was read, so the row is current; otherwise it is read again.
+bool TTable::DoReread() {
+  if (FReloadPending) return ReloadRow(FRowId);
+  if (FRowSource) return true;
+  if (!IdentityLoaded()) return ReloadRow(FRowId);
+  std::vector<TCell> expect = FCells;
+  return ReloadRow(FRowId, &expect);
+}
+
+bool TTable::DoRolledBack() {
+  EndStream();
+  if (FReloadPending) return true;
+  Materialize();
+  if (!IdentityLoaded()) {
+    FReloadPending = true;
+    return true;
+  }
+  std::vector<TCell> expect = FCells;
+  return ReloadRow(FRowId, &expect);
 }
 
 bool TTable::DoRefresh() {
@@ -664,12 +696,20 @@ bool TTable::DoRefresh() {
 
 void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
   std::int64_t rowId = FRowId;
+  // A key change may take the row out of the view (master, range): the walk
+  // then goes on from where the row was.
+  bool keyChanged = false;
+  if (!inserting)
+    for (int f : OrderFields()) keyChanged = keyChanged || modified[f];
+  std::vector<TCell> oldKey;
+  if (keyChanged) oldKey = CurrentExtendedKey();
   if (inserting) {
     rowId = FWriter->Insert(cells, modified);
     int autoInc = FWriter->RowIdField();
     if (autoInc >= 0 && cells[autoInc].IsNull()) cells[autoInc].SetInteger(rowId);
   } else {
-    FWriter->Update(rowId, cells, modified);
+    for (int f : FWriter->IdentityFields()) DoCell(f);
+    FWriter->Update(rowId, cells, modified, FCells);
   }
   // The posted row is the current row; the next move starts from its key.
   EndStream();
@@ -679,11 +719,24 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
   FLoaded.assign(FCells.size(), FRowSerial);
   FRowSource = nullptr;
   FRowId = rowId;
+  if (keyChanged && !KeyInView()) {
+    FResumeBound = std::move(oldKey);
+    FResumeSerial = FRowSerial;
+  }
+}
+
+bool TTable::KeyInView() {
+  const std::vector<int>& order = OrderFields();
+  const std::vector<TCell>& fixed = FixedValues();
+  for (size_t i = 0; i < fixed.size(); ++i)
+    if (CompareCells(DoCell(order[i]), fixed[i]) != 0) return false;
+  return !OutsideRange(true) && !OutsideRange(false);
 }
 
 bool TTable::DoDelete() {
   FBound = CurrentExtendedKey();
-  FWriter->Delete(FRowId);
+  for (int f : FWriter->IdentityFields()) DoCell(f);
+  FWriter->Delete(FRowId, FCells);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();

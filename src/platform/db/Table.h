@@ -23,7 +23,9 @@ class TRowWriter;
 // current row are read from the statement when first asked for. Any write
 // through the connection releases open reads first; the next move resumes
 // from the current row's key, so a walk sees rows written before the move
-// and a row whose key was changed by Post shows up at its new place.
+// and a row whose key was changed by Post shows up at its new place (when
+// the new key takes it out of the master's rows or the range, the walk goes
+// on from where it was).
 class TTable : public TDataSet {
  public:
   explicit TTable(TConnection* connection = nullptr);
@@ -55,6 +57,8 @@ class TTable : public TDataSet {
   void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) override;
   bool DoDelete() override;
   bool DoRefresh() override;
+  bool DoReread() override;
+  bool DoRolledBack() override;
 
  private:
   // A compiled statement and where each of its parameters comes from.
@@ -88,7 +92,12 @@ class TTable : public TDataSet {
   // The segments of a walk from FBound.
   void AddSeekSegments(bool forward, bool inclusive);
   std::string FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const;
-  bool ReloadRow(std::int64_t rowId);
+  // Reads the row again; with expect, false also when its identity fields
+  // (TRowWriter) differ from those of expect.
+  bool ReloadRow(std::int64_t rowId, const std::vector<TCell>* expect = nullptr);
+  bool IdentityLoaded() const;
+  // The current row's key fits the master values and the range.
+  bool KeyInView();
 
   std::string FTableName;
   std::shared_ptr<const TTableDescription> FDesc;
@@ -123,6 +132,10 @@ class TTable : public TDataSet {
   std::uint64_t FRowSerial = 1;
   IStatement* FRowSource = nullptr;
   bool FReloadPending = false;  // FRowId is current; its fields are read on first use
+  // A posted row that left the view: the walk goes on from this key while
+  // the row is current (FResumeSerial equals FRowSerial).
+  std::vector<TCell> FResumeBound;
+  std::uint64_t FResumeSerial = 0;
 };
 
 }  // namespace payrun::platform::db
