@@ -5,7 +5,10 @@
 // client / SQLite; the employee-shaped transaction prints employees per
 // second.
 //
-//   db_client_vs_sqlite [EMPLOYEES]     (default 10000)
+//   db_client_vs_sqlite [EMPLOYEES [OPERATION]]
+//
+// EMPLOYEES defaults to 10000; OPERATION (part of an operation's name)
+// runs only the operations whose names contain it.
 //
 // Tables: EMP (one row per employee, key EMP_NO), LINES (three rows per
 // employee, key EMP_NO, CODE), PAY (written by the runs, key EMP_NO,
@@ -15,6 +18,7 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,10 +67,18 @@ const TTableDef Pay{"PAY",
                      {"AMOUNT", TFieldType::Money, 0}},
                     {{"PRIMARY", {"EMP_NO", "PERIOD", "CODE"}, true}}};
 
+// Processor time of the process: the machine may be shared, and time spent
+// waiting for a processor would blur the comparison.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(const std::function<void()>& run) {
-  auto start = std::chrono::steady_clock::now();
+  double start = CpuSeconds();
   run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return CpuSeconds() - start;
 }
 
 void Check(int rc, sqlite3* db) {
@@ -273,8 +285,11 @@ struct TWork {
     for (int i = 0; i < n; ++i) Side.UpdateLine(Any(), LineCodes[Rng() % 3]);
   }
   void Inserts(int n) {
-    std::string period = std::to_string(Round++);
-    for (int i = 0; i < n; ++i) Side.InsertPay(EmpNo(i / 3 % Employees), period, LineCodes[i % 3]);
+    std::string period;
+    for (int i = 0; i < n; ++i) {
+      if (i % (3 * Employees) == 0) period = std::to_string(Round++);
+      Side.InsertPay(EmpNo(i / 3 % Employees), period, LineCodes[i % 3]);
+    }
   }
 };
 
@@ -282,6 +297,7 @@ struct TWork {
 
 int main(int argc, char** argv) {
   const int employees = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const std::string only = argc > 2 ? argv[2] : "";
   std::string pattern = (std::filesystem::temp_directory_path() / "payrun-vs-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const std::string folder = pattern;
@@ -299,16 +315,17 @@ int main(int argc, char** argv) {
     volatile double sink = 0;
 
     // Each operation runs on both sides, a warm-up round first; the figure
-    // is the best of three rounds.
+    // is the best of five rounds, the sides taking turns.
     auto measure = [&](const char* name, int n, const std::function<void(bool client)>& run) {
+      if (std::string(name).find(only) == std::string::npos) return;
       run(true);
       run(false);
       double best[2] = {1e30, 1e30};
-      for (int round = 0; round < 3; ++round)
+      for (int round = 0; round < 5; ++round)
         for (int side = 0; side < 2; ++side) best[side] = std::min(best[side], Seconds([&] { run(side == 0); }));
       results.push_back({name, best[0] / n, best[1] / n});
     };
-    const int n = 20000;
+    const int n = 10000;
     measure("key lookup", n, [&](bool cl) { sink = sink + (cl ? cw.Lookups(n) : rw.Lookups(n)); });
     measure("range of 3 rows", n, [&](bool cl) { sink = sink + (cl ? cw.Ranges(n, 1) : rw.Ranges(n, 1)); });
     measure("range of 12 rows", n / 4, [&](bool cl) { sink = sink + (cl ? cw.Ranges(n / 4, 4) : rw.Ranges(n / 4, 4)); });
@@ -334,7 +351,7 @@ int main(int argc, char** argv) {
         raw.Exec("COMMIT");
       }
     });
-    const int perRound = std::min(employees, 2000);
+    const int perRound = std::min(employees, 1000);
     measure("employee transaction", perRound, [&](bool cl) {
       for (int e = 0; e < perRound; ++e) {
         if (cl) {
@@ -354,13 +371,16 @@ int main(int argc, char** argv) {
         }
       }
     });
-    clientEmployees = 1 / results.back().Client;
-    rawEmployees = 1 / results.back().Raw;
+    if (!results.empty() && std::string(results.back().Name) == "employee transaction") {
+      clientEmployees = 1 / results.back().Client;
+      rawEmployees = 1 / results.back().Raw;
+    }
   }
   std::printf("%-36s %12s %12s %7s\n", "operation", "client", "sqlite", "ratio");
   for (const TResult& r : results)
     std::printf("%-36s %9.2f us %9.2f us %7.2f\n", r.Name, r.Client * 1e6, r.Raw * 1e6, r.Client / r.Raw);
-  std::printf("employees per second: client %.0f, sqlite %.0f\n", clientEmployees, rawEmployees);
+  if (clientEmployees > 0)
+    std::printf("employees per second: client %.0f, sqlite %.0f\n", clientEmployees, rawEmployees);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return 0;
