@@ -126,26 +126,34 @@ void TConnection::RaiseDriverError(const EDriverError& error, const std::string&
   throw EDatabaseError(context + ": " + error.Message());
 }
 
+// The datasets' walks are the only reads left open between calls (every
+// other statement is reset when it has been read), so a write need not
+// look further; a transaction's start and end reset every statement.
 void TConnection::BeforeWrite() {
   for (TDataSet* ds : FDataSets) ds->ReleaseReads();
+}
+
+void TConnection::EndReads() {
+  BeforeWrite();
   if (FDriver->IsOpen()) FDriver->ResetActiveStatements();
 }
 
 void TConnection::BeginTransaction() {
   IDriver& d = Driver();
   if (d.InTransaction()) throw EDatabaseError("A transaction is already active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.BeginTransaction();
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot start a transaction");
   }
+  RowsMayHaveGone();  // rows read before may have changed in the meantime
 }
 
 void TConnection::Commit() {
   IDriver& d = Driver();
   if (!d.InTransaction()) throw EDatabaseError("No transaction is active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.Commit();
   } catch (const EDriverError& e) {
@@ -156,12 +164,13 @@ void TConnection::Commit() {
 void TConnection::Rollback() {
   IDriver& d = Driver();
   if (!d.InTransaction()) throw EDatabaseError("No transaction is active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.Rollback();
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot roll back the transaction");
   }
+  RowsMayHaveGone();
   // A rollback may undo tables and columns made inside the transaction.
   FTables.clear();
   // What the datasets read inside the transaction may be gone.
@@ -259,6 +268,7 @@ std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::V
     while (stmt->Step()) {
     }
     std::int64_t changes = stmt->ReadOnly() ? 0 : d.Changes();
+    if (!stmt->ReadOnly()) RowsMayHaveGone();
     FTables.clear();  // the statement may have changed a table's layout
     return changes;
   } catch (const EDriverError& e) {

@@ -110,6 +110,17 @@ class TConnection {
   // Called before anything is written: open reads are released so that a
   // write never races a pending read of the same connection.
   void BeforeWrite();
+  // BeforeWrite, and no statement of the connection is left in the middle
+  // of its rows (so that no read keeps a read transaction open).
+  void EndReads();
+  // Rows may have been removed (a delete, an SQL statement that writes, a
+  // rollback) or changed by another process (outside a transaction, or
+  // since it began): a row identifier read before may now name another row.
+  void RowsMayHaveGone() { ++FRowsGoneSerial; }
+  std::uint64_t RowsGoneSerial() const { return FRowsGoneSerial; }
+  // True when a row read at serial (RowsGoneSerial then) may no longer be
+  // the row its identifier names now; writes then check its identity.
+  bool RowMayHaveGone(std::uint64_t serial) const { return serial != FRowsGoneSerial || !InTransaction(); }
   // Table descriptions are read again (after a statement that may have
   // changed a layout).
   void ForgetTables() { FTables.clear(); }
@@ -128,6 +139,7 @@ class TConnection {
   std::string FDateFormat = "dd/mm/yyyy";
   int FBusyTimeout = 30000;
   int FStatementTimeLimit = 60000;
+  std::uint64_t FRowsGoneSerial = 1;
   std::vector<TDataSet*> FDataSets;
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
 };

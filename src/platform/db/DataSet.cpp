@@ -138,22 +138,22 @@ void TDataSet::DoResolveIndex(std::vector<int>& order, std::vector<int>& key) {
   key = order;
 }
 
-std::vector<TCell> TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* what) const {
+void TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* what, std::vector<TCell>& cells) const {
   if (FOrder.empty() && !values.empty()) Raise(std::string(what) + ": no index is set for " + DisplayName());
   if (values.size() > FOrder.size())
     Raise(std::string(what) + ": " + std::to_string(values.size()) + " values for an index of " +
           std::to_string(FOrder.size()) + " fields of " + DisplayName());
-  std::vector<TCell> cells(values.size());
+  cells.resize(values.size());
+  const std::string dateFormat = DateFormat();
   for (size_t i = 0; i < values.size(); ++i) {
     const TFieldDef& def = FFieldDefs[FOrder[i]];
     try {
-      ToStorage(def, values[i], DateFormat(), cells[i], true);
+      ToStorage(def, values[i], dateFormat, cells[i], true);
     } catch (const EStorageError& e) {
       Raise(std::string(what) + ": " + ValueText(values[i]) + " does not fit field " + def.Name + " of " +
             DisplayName() + ": " + e.Message());
     }
   }
-  return cells;
 }
 
 void TDataSet::RecomputeFixed() {
@@ -460,7 +460,8 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
   SyncMaster();
-  std::vector<TCell> key = KeyCells(values, "FindKey");
+  KeyCells(values, "FindKey", FSearchKey);
+  const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return false;
   bool had = FHasRow;
   std::int64_t mark = had ? DoSaveRow() : 0;
@@ -480,7 +481,8 @@ void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
   SyncMaster();
-  std::vector<TCell> key = KeyCells(values, "FindNearest");
+  KeyCells(values, "FindNearest", FSearchKey);
+  const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return;
   FHasRow = true;
   bool ok = DoSeek(key);

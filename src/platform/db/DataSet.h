@@ -225,7 +225,12 @@ class TDataSet {
   void Moved() { ++FMoveSerial; }
   void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
-  std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const;
+  void KeyCells(const std::vector<rtl::Variant>& values, const char* what, std::vector<TCell>& cells) const;
+  std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const {
+    std::vector<TCell> cells;
+    KeyCells(values, what, cells);
+    return cells;
+  }
   bool CurrentKeyEquals(const std::vector<TCell>& key);
   void FirstInternal();
   void LastInternal();
@@ -264,6 +269,7 @@ class TDataSet {
   std::uint64_t FMoveSerial = 1;
   std::uint64_t FViewDefinitionSerial = 1;
 
+  std::vector<TCell> FSearchKey;  // the key of the last FindKey/FindNearest (kept to spare allocations)
   std::vector<TCell> FEditCells;
   std::vector<bool> FModified;
 };

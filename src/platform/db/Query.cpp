@@ -187,6 +187,7 @@ std::int64_t TQuery::ExecSQL() {
   }
   FStmt->Reset();
   std::int64_t changes = FStmt->ReadOnly() ? 0 : c.Driver().Changes();
+  if (!FStmt->ReadOnly()) c.RowsMayHaveGone();
   c.ForgetTables();
   return changes;
 }
@@ -195,7 +196,10 @@ void TQuery::Execute() {
   TConnection& c = RequireConnection();
   Prepare();
   BindParams();
-  if (!FStmt->ReadOnly()) c.BeforeWrite();
+  if (!FStmt->ReadOnly()) {
+    c.BeforeWrite();
+    c.RowsMayHaveGone();
+  }
   FRows.clear();
   const int offset = FTranslated.RowIdInjected ? 1 : 0;
   const int n = FStmt->ColumnCount();
@@ -431,7 +435,7 @@ bool TQuery::DoRestoreRow(std::int64_t mark) {
 bool TQuery::DoRefresh() {
   std::int64_t rowId = FCurrentRow >= 0 ? FRows[FCurrentRow].RowId : 0;
   size_t pos = FPos;
-  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  RequireConnection().EndReads();  // lets go of every open read, so that others' changes show
   Execute();
   FCurrentRow = -1;
   FOutside = false;
@@ -511,7 +515,7 @@ void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     std::vector<TCell> expect;
     std::vector<bool> known;
     TableRow(FRows[index], expect, known);
-    FWriter->Update(FRows[index].RowId, row, written, expect, &known);
+    FWriter->Update(FRows[index].RowId, row, written, &expect, &known);
     bool sorted = FSortValid && FSortedBy == OrderFields();
     if (sorted) {
       auto at = std::lower_bound(FSorted.begin(), FSorted.end(), index,
@@ -551,7 +555,7 @@ bool TQuery::DoDelete() {
     std::vector<TCell> expect;
     std::vector<bool> known;
     TableRow(FRows[index], expect, known);
-    FWriter->Delete(FRows[index].RowId, expect, &known);
+    FWriter->Delete(FRows[index].RowId, &expect, &known);
   }
   FRows[index].Deleted = true;
   FSorted.erase(std::remove(FSorted.begin(), FSorted.end(), index), FSorted.end());

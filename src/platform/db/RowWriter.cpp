@@ -111,8 +111,9 @@ void TRowWriter::Fail(const EDriverError& e, const char* action, const std::vect
   FConnection.RaiseDriverError(e, std::string("Cannot ") + action + " table " + FTable->Name);
 }
 
-void TRowWriter::GuardColumns(const std::vector<bool>* known) {
+void TRowWriter::GuardColumns(const std::vector<TCell>* expected, const std::vector<bool>* known) {
   FGuard.clear();
+  if (!expected) return;
   for (int f : FIdentity)
     if (!known || (static_cast<size_t>(f) < known->size() && (*known)[f])) FGuard.push_back(f);
 }
@@ -132,19 +133,19 @@ void TRowWriter::Gone(const char* action) const {
 }
 
 void TRowWriter::Update(std::int64_t rowId, const std::vector<TCell>& row, const std::vector<bool>& written,
-                        const std::vector<TCell>& expected, const std::vector<bool>* known) {
+                        const std::vector<TCell>* expected, const std::vector<bool>* known) {
   FColumns.clear();
   for (size_t i = 0; i < written.size(); ++i)
     if (written[i]) FColumns.push_back(static_cast<int>(i));
   if (FColumns.empty()) return;
-  GuardColumns(known);
+  GuardColumns(expected, known);
   FConnection.BeforeWrite();
   try {
     IStatement& s = Statement('U', FColumns, FGuard);
     int n = 0;
     for (int c : FColumns) s.Bind(++n, row[c], true);
     s.BindInteger(++n, rowId);
-    for (int c : FGuard) s.Bind(++n, expected[c], true);
+    for (int c : FGuard) s.Bind(++n, (*expected)[c], true);
     s.Step();
     s.Reset();
   } catch (const EDriverError& e) {
@@ -180,7 +181,7 @@ std::int64_t TRowWriter::Insert(const std::vector<TCell>& row, const std::vector
   try {
     IStatement& s = Statement('I', FColumns);
     int n = 0;
-    for (int c : FColumns) BindCell(s, ++n, row[c]);
+    for (int c : FColumns) s.Bind(++n, row[c], true);
     s.Step();
     s.Reset();
   } catch (const EDriverError& e) {
@@ -189,19 +190,20 @@ std::int64_t TRowWriter::Insert(const std::vector<TCell>& row, const std::vector
   return FConnection.Driver().LastInsertId();
 }
 
-void TRowWriter::Delete(std::int64_t rowId, const std::vector<TCell>& expected, const std::vector<bool>* known) {
-  GuardColumns(known);
+void TRowWriter::Delete(std::int64_t rowId, const std::vector<TCell>* expected, const std::vector<bool>* known) {
+  GuardColumns(expected, known);
   FConnection.BeforeWrite();
   try {
     IStatement& s = Statement('D', {}, FGuard);
     int n = 0;
     s.BindInteger(++n, rowId);
-    for (int c : FGuard) s.Bind(++n, expected[c], true);
+    for (int c : FGuard) s.Bind(++n, (*expected)[c], true);
     s.Step();
     s.Reset();
   } catch (const EDriverError& e) {
     Fail(e, "delete from", {});
   }
+  FConnection.RowsMayHaveGone();
   if (FConnection.Driver().Changes() == 0) Gone("delete from");
 }
 

@@ -26,17 +26,19 @@ class TConnection;
 // and blobs when it has none) must still hold the values the cursor read
 // (expected, in field order; known says which of them the cursor has).
 // When they do not, nothing is written and the error says that the record
-// was deleted or changed by another user.
+// was deleted or changed by another user. Without expected only the row
+// identifier is used: the caller knows that no row can have gone since it
+// read this one (TConnection::RowMayHaveGone).
 class TRowWriter {
  public:
   TRowWriter(TConnection& connection, std::shared_ptr<const TTableDescription> table);
   ~TRowWriter();
 
   void Update(std::int64_t rowId, const std::vector<TCell>& row, const std::vector<bool>& written,
-              const std::vector<TCell>& expected, const std::vector<bool>* known = nullptr);
+              const std::vector<TCell>* expected, const std::vector<bool>* known = nullptr);
   // Returns the new row's identifier (also the value of an AutoInc field).
   std::int64_t Insert(const std::vector<TCell>& row, const std::vector<bool>& written);
-  void Delete(std::int64_t rowId, const std::vector<TCell>& expected, const std::vector<bool>* known = nullptr);
+  void Delete(std::int64_t rowId, const std::vector<TCell>* expected, const std::vector<bool>* known = nullptr);
   // Reads the row with this identifier (all fields, in field order); false
   // when there is none.
   bool Read(std::int64_t rowId, std::vector<TCell>& row);
@@ -50,7 +52,7 @@ class TRowWriter {
 
  private:
   IStatement& Statement(char kind, const std::vector<int>& columns, const std::vector<int>& guard = {});
-  void GuardColumns(const std::vector<bool>* known);
+  void GuardColumns(const std::vector<TCell>* expected, const std::vector<bool>* known);
   [[noreturn]] void Gone(const char* action) const;
   [[noreturn]] void Fail(const EDriverError& e, const char* action, const std::vector<TCell>& row) const;
 

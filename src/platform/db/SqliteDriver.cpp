@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 
@@ -231,7 +232,13 @@ class TSqliteDriver final : public IDriver {
       Execute("PRAGMA synchronous=NORMAL");
       // Reads go through the operating system's file cache mapped into
       // memory, and a page cache large enough for a company's key pages.
-      Execute("PRAGMA mmap_size=268435456");
+      // The map covers the whole database and room for it to double (at
+      // least 256 MiB): a large company's file outgrows a fixed map, and
+      // pages past the map are read by system calls.
+      std::uintmax_t size = fs::file_size(file, ec);
+      if (ec) size = 0;
+      std::uintmax_t map = std::max<std::uintmax_t>(268435456, 2 * size);
+      Execute("PRAGMA mmap_size=" + std::to_string(map));
       Execute("PRAGMA cache_size=-32768");
     } catch (...) {
       Close();

@@ -209,6 +209,8 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   for (int i = 0; i < p; ++i) key += fixed[i].IsNull() ? '0' : '1';
   key += '/';
   for (int i = p; i < m; ++i) key += FBound[i].IsNull() ? '0' : '1';
+  const int endLevel = RangeEndLevel(forward);
+  key += endLevel >= 0 ? 'e' : '-';
   auto it = FPlans.find(key);
   if (it != FPlans.end()) return *it->second;
 
@@ -270,8 +272,23 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
       add(PositionSql(s.Level) + " IS NULL");
       break;
   }
+  if (endLevel >= 0) {
+    add(PositionSql(endLevel) + (forward ? " <= " : " >= ") + d.ParameterMarker(++marker));
+    binds.emplace_back(forward ? 'T' : 'W', endLevel);
+  }
   std::string sql = FSelectHead + (where.empty() ? "" : " WHERE " + where) + (forward ? FOrderAsc : FOrderDesc);
-  return CompilePlan(key, sql, std::move(binds));
+  TPlan& plan = CompilePlan(key, sql, std::move(binds));
+  plan.EndInSql = endLevel >= 0;
+  return plan;
+}
+
+int TTable::RangeEndLevel(bool forward) const {
+  if (!HasRange()) return -1;
+  const size_t p = FixedValues().size();
+  const std::vector<TCell>& end = forward ? RangeTo() : RangeFrom();
+  if (end.size() != p + 1 || end[p].IsNull()) return -1;
+  if (forward && (RangeFrom().size() <= p || RangeFrom()[p].IsNull())) return -1;
+  return static_cast<int>(p);
 }
 
 void TTable::BindPlan(TPlan& plan, IStatement& s) {
@@ -296,11 +313,17 @@ void TTable::BindPlan(TPlan& plan, IStatement& s) {
       case 'R':
         s.Bind(++n, FReloadRowId, true);
         break;
+      case 'T':
+        s.Bind(++n, RangeTo()[i], true);
+        break;
+      case 'W':
+        s.Bind(++n, RangeFrom()[i], true);
+        break;
     }
   }
 }
 
-void TTable::AddSeekSegments(bool forward, bool inclusive) {
+void TTable::AddSeekSegments(bool forward, bool inclusive, bool exactFirst) {
   const size_t boundSize = FBound.size();
   const int p = static_cast<int>(FixedValues().size());
   const int m = static_cast<int>(boundSize);
@@ -310,7 +333,12 @@ void TTable::AddSeekSegments(bool forward, bool inclusive) {
     bool anyNull = false;
     for (int i = p; i < m; ++i) anyNull = anyNull || FBound[i].IsNull();
     if (!anyNull) {
-      segments.push_back({inclusive ? 'r' : 'R', m});
+      if (inclusive && exactFirst) {
+        segments.push_back({'E', m});
+        segments.push_back({'R', m});
+      } else {
+        segments.push_back({inclusive ? 'r' : 'R', m});
+      }
       return;
     }
     if (inclusive) segments.push_back({'E', m});
@@ -368,6 +396,7 @@ void TTable::TakeRow(IStatement& stmt) {
   ++FRowSerial;
   FRowSource = &stmt;
   FRowId = stmt.ColumnInteger(0);
+  FRowRead = Connection()->RowsGoneSerial();
 }
 
 bool TTable::StreamStep() {
@@ -384,7 +413,7 @@ bool TTable::StreamStep() {
       RetireWalk();
       if (row) {
         TakeRow(s);
-        if (OutsideRange(FForward)) {
+        if (!(FCurrent && FCurrent->EndInSql) && OutsideRange(FForward)) {
           EndStream();
           return false;
         }
@@ -535,7 +564,7 @@ bool TTable::DoSeek(const std::vector<TCell>& key) {
   }
   FBound = *bound;
   StartStream(true);
-  AddSeekSegments(true, true);
+  AddSeekSegments(true, true, bound == &key);
   return StreamStep();
 }
 
@@ -570,7 +599,12 @@ bool TTable::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& 
     while (plan->Stmt->Step()) {
       TakeRow(*plan->Stmt);
       if (OutsideRange(true) || OutsideRange(false)) continue;
-      if (Accept()) return true;
+      if (Accept()) {
+        // The row is kept; the statement is not left open (only walks are).
+        Materialize();
+        plan->Stmt->Reset();
+        return true;
+      }
     }
   } catch (const EDriverError& e) {
     RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
@@ -688,7 +722,7 @@ bool TTable::DoRolledBack() {
 }
 
 bool TTable::DoRefresh() {
-  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  RequireConnection().EndReads();  // lets go of every open read, so that others' changes show
   return ReloadRow(FRowId);
 }
 
@@ -707,18 +741,21 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     rowId = FWriter->Insert(cells, modified);
     int autoInc = FWriter->RowIdField();
     if (autoInc >= 0 && cells[autoInc].IsNull()) cells[autoInc].SetInteger(rowId);
-  } else {
+  } else if (RequireConnection().RowMayHaveGone(FRowRead)) {
     for (int f : FWriter->IdentityFields()) DoCell(f);
-    FWriter->Update(rowId, cells, modified, FCells);
+    FWriter->Update(rowId, cells, modified, &FCells);
+  } else {
+    FWriter->Update(rowId, cells, modified, nullptr);
   }
   // The posted row is the current row; the next move starts from its key.
   EndStream();
-  FCells = std::move(cells);
+  FCells.swap(cells);  // the edit buffer gets the old row's storage back
   FReloadPending = false;
   ++FRowSerial;
   FLoaded.assign(FCells.size(), FRowSerial);
   FRowSource = nullptr;
   FRowId = rowId;
+  FRowRead = RequireConnection().RowsGoneSerial();
   if (keyChanged && !KeyInView()) {
     FResumeBound = std::move(oldKey);
     FResumeSerial = FRowSerial;
@@ -735,8 +772,10 @@ bool TTable::KeyInView() {
 
 bool TTable::DoDelete() {
   FBound = CurrentExtendedKey();
-  for (int f : FWriter->IdentityFields()) DoCell(f);
-  FWriter->Delete(FRowId, FCells);
+  bool check = RequireConnection().RowMayHaveGone(FRowRead);
+  if (check)
+    for (int f : FWriter->IdentityFields()) DoCell(f);
+  FWriter->Delete(FRowId, check ? &FCells : nullptr);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();

@@ -67,6 +67,7 @@ class TTable : public TDataSet {
     std::unique_ptr<IStatement> Twin;  // the same text, for a walk that starts while the last one still runs
     std::string Sql;
     std::vector<std::pair<char, int>> Binds;  // 'F' fixed value, 'L' filter value, 'B' bound key value
+    bool EndInSql = false;  // the statement stops at the range's end: no row past it comes back
   };
   // One ordered piece of a walk (see Table.cpp).
   struct TSegment {
@@ -90,7 +91,13 @@ class TTable : public TDataSet {
   bool OutsideRange(bool forward);
   std::vector<TCell> CurrentExtendedKey();
   // The segments of a walk from FBound.
-  void AddSeekSegments(bool forward, bool inclusive);
+  // With exactFirst (a search), rows equal to FBound come from a statement
+  // of their own, which SQLite answers as an equality lookup.
+  void AddSeekSegments(bool forward, bool inclusive, bool exactFirst = false);
+  // The range end that a walk's statements can stop at: the one field
+  // after the fixed ones, when the range gives it on that side (and,
+  // going forward, the start leaves out empty values there); -1 for none.
+  int RangeEndLevel(bool forward) const;
   std::string FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const;
   // Reads the row again; with expect, false also when its identity fields
   // (TRowWriter) differ from those of expect.
@@ -135,6 +142,7 @@ class TTable : public TDataSet {
   // A posted row that left the view: the walk goes on from this key while
   // the row is current (FResumeSerial equals FRowSerial).
   std::vector<TCell> FResumeBound;
+  std::uint64_t FRowRead = 0;  // RowsGoneSerial of the connection when the current row was read
   std::uint64_t FResumeSerial = 0;
 };
 
