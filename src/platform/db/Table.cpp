@@ -34,6 +34,7 @@ TTable::TTable(TConnection* connection) : TDataSet(connection) {}
 TTable::~TTable() {
   Close();
   FPlans.clear();
+  FPlanShapes.clear();
 }
 
 void TTable::SetTableName(const std::string& name) {
@@ -69,6 +70,7 @@ void TTable::DoOpen() {
   FSelectHead += " FROM " + d.QuoteIdentifier(FDesc->Name);
   FWriter = std::make_unique<TRowWriter>(c, FDesc);
   FPlans.clear();
+  FPlanShapes.clear();
   FCurrent = nullptr;
   FStream = FRetired = nullptr;
   FStreaming = false;
@@ -83,6 +85,7 @@ void TTable::DoClose() {
   EndStream();
   FRowSource = nullptr;
   FPlans.clear();
+  FPlanShapes.clear();
   FWriter.reset();
   FDesc.reset();
 }
@@ -130,6 +133,7 @@ void TTable::DoViewChanged() {
   // good until the order or the filter changes.
   if (ViewDefinitionSerial() == FPlansFor && !FPlans.empty()) return;
   FPlans.clear();
+  FPlanShapes.clear();
   FPlansFor = ViewDefinitionSerial();
   FFilterBinds.clear();
   if (const TFilterExpression* filter = ActiveFilter())
@@ -198,7 +202,20 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   const std::vector<TCell>& fixed = FixedValues();
   const int p = static_cast<int>(fixed.size());
   const int m = static_cast<int>(FBound.size());
-  // Which values are NULL changes the text (IS NULL instead of a parameter).
+  const int endLevel = RangeEndLevel(forward);
+  // The plan's shape as a number, for the usual keys of up to 24 values:
+  // kind, direction, level, bound length, which values are NULL (which
+  // changes the text: IS NULL instead of a parameter) and the range end.
+  std::uint64_t shape = 0;
+  if (m <= 24 && p <= m) {
+    shape = static_cast<std::uint64_t>(static_cast<unsigned char>(s.Kind)) | (forward ? 1ull << 8 : 0) |
+            static_cast<std::uint64_t>(s.Level & 31) << 9 | static_cast<std::uint64_t>(m) << 14 |
+            static_cast<std::uint64_t>(p) << 19 | (endLevel >= 0 ? 1ull << 24 : 0);
+    for (int i = 0; i < m; ++i)
+      if ((i < p ? fixed[i] : FBound[i]).IsNull()) shape |= 1ull << (25 + i);
+    auto known = FPlanShapes.find(shape);
+    if (known != FPlanShapes.end()) return *known->second;
+  }
   std::string& key = FPlanKey;
   key.clear();
   key += 'S';
@@ -209,10 +226,12 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   for (int i = 0; i < p; ++i) key += fixed[i].IsNull() ? '0' : '1';
   key += '/';
   for (int i = p; i < m; ++i) key += FBound[i].IsNull() ? '0' : '1';
-  const int endLevel = RangeEndLevel(forward);
   key += endLevel >= 0 ? 'e' : '-';
   auto it = FPlans.find(key);
-  if (it != FPlans.end()) return *it->second;
+  if (it != FPlans.end()) {
+    if (shape) FPlanShapes[shape] = it->second.get();
+    return *it->second;
+  }
 
   IDriver& d = RequireConnection().Driver();
   std::vector<std::pair<char, int>> binds;
@@ -279,6 +298,7 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   std::string sql = FSelectHead + (where.empty() ? "" : " WHERE " + where) + (forward ? FOrderAsc : FOrderDesc);
   TPlan& plan = CompilePlan(key, sql, std::move(binds));
   plan.EndInSql = endLevel >= 0;
+  if (shape) FPlanShapes[shape] = &plan;
   return plan;
 }
 

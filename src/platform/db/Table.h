@@ -116,6 +116,7 @@ class TTable : public TDataSet {
   std::vector<TCell> FFilterBinds;
   int FFilterMarkers = 0;
   std::unordered_map<std::string, std::unique_ptr<TPlan>> FPlans;
+  std::unordered_map<std::uint64_t, TPlan*> FPlanShapes;  // walk plans of FPlans by their shape
   std::uint64_t FPlansFor = 0;  // view definition the compiled statements were made for
   std::string FPlanKey;
 
