@@ -45,6 +45,11 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 // posts the edit first. Post keeps the cursor on the posted row (also when
 // its key changed); Cancel restores the row; Delete moves to the next row,
 // or to the new last row with Eof set. Edit on an empty view appends.
+// Edit reads the row again first (so an edit starts from what another
+// cursor posted), and fails when the row is gone. Post and Delete write
+// only the row the cursor shows, never another row that took its row
+// identifier; after a rollback every dataset of the connection drops its
+// edit and reads its row again (or goes to the first row when it is gone).
 //
 // Not found is an answer, never an error: a key, range, filter, master or
 // Locate value longer than its field finds no row equal to it (and sorts
