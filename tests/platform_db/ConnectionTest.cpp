@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/db/Connection.h"
@@ -233,6 +234,47 @@ TEST_F(ConnectionFixture, DeclaredTypesKeepEveryValueAsWritten) {
   EXPECT_EQ(q.FieldByName("MEMO").AsString(), "1.50");
   EXPECT_EQ(q.FieldByName("HALF").AsFloat(), 1.5);  // money is real: no whole-number division
   EXPECT_EQ(q.FieldByName("K").AsString(), "real");
+}
+
+TEST(StatementTimeLimit, StopsARunawayStatementAndNamesIt) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(Items);
+  TConnection& c = fx.Connection();
+  EXPECT_EQ(c.StatementTimeLimit(), 60000);
+  c.SetStatementTimeLimit(200);
+  // A condition from the host that never ends: a recursive query without a stop.
+  const std::string endless =
+      "SELECT * FROM ITEMS WHERE CODE IN (WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N) "
+      "SELECT CAST(MAX(X) AS TEXT) FROM N)";
+  struct TRun {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<TRun> runs = {
+      {"query",
+       [&] {
+         TQuery q(&c);
+         q.SQL().Add(endless);
+         q.Open();
+       }},
+      {"statement", [&] { c.Execute(endless); }},
+  };
+  for (const TRun& r : runs) {
+    try {
+      r.Run();
+      ADD_FAILURE() << r.Name << ": the statement was not stopped";
+    } catch (const rtl::EDatabaseError& e) {
+      std::string m = e.Message();
+      EXPECT_NE(m.find("WITH RECURSIVE"), std::string::npos) << m;
+      EXPECT_NE(m.find("time limit of 200 ms"), std::string::npos) << m;
+    }
+  }
+  // The connection goes on working.
+  c.Execute("INSERT INTO ITEMS (CODE, AMOUNT) VALUES ('A', 1)");
+  TQuery q(&c);
+  q.SQL().Add("SELECT count(*) AS N FROM ITEMS");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void TConnection::Create(const std::string& path) {
 
 void TConnection::Open(const std::string& file, bool create) {
   FDriver->SetBusyTimeout(FBusyTimeout);
+  FDriver->SetStatementTimeLimit(FStatementTimeLimit);
   try {
     FDriver->Open(file, create);
   } catch (const EDriverError& e) {
@@ -106,7 +107,18 @@ void TConnection::SetBusyTimeout(int milliseconds) {
   FDriver->SetBusyTimeout(milliseconds);
 }
 
+void TConnection::SetStatementTimeLimit(int milliseconds) {
+  FStatementTimeLimit = milliseconds;
+  FDriver->SetStatementTimeLimit(milliseconds);
+}
+
 void TConnection::RaiseDriverError(const EDriverError& error, const std::string& context) const {
+  if (error.Fault() == TDriverFault::Interrupted) {
+    int ms = FStatementTimeLimit;
+    std::string limit = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    throw EDatabaseError(context + ": the statement ran longer than the time limit of " + limit +
+                         " and was stopped");
+  }
   if (error.Fault() == TDriverFault::Busy)
     throw EDatabaseError(context + ": the company database " + FDatabaseFile +
                          " is locked by another process (waited " + std::to_string(FBusyTimeout / 1000) +
@@ -114,26 +126,34 @@ void TConnection::RaiseDriverError(const EDriverError& error, const std::string&
   throw EDatabaseError(context + ": " + error.Message());
 }
 
+// The datasets' walks are the only reads left open between calls (every
+// other statement is reset when it has been read), so a write need not
+// look further; a transaction's start and end reset every statement.
 void TConnection::BeforeWrite() {
   for (TDataSet* ds : FDataSets) ds->ReleaseReads();
+}
+
+void TConnection::EndReads() {
+  BeforeWrite();
   if (FDriver->IsOpen()) FDriver->ResetActiveStatements();
 }
 
 void TConnection::BeginTransaction() {
   IDriver& d = Driver();
   if (d.InTransaction()) throw EDatabaseError("A transaction is already active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.BeginTransaction();
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot start a transaction");
   }
+  RowsMayHaveGone();  // rows read before may have changed in the meantime
 }
 
 void TConnection::Commit() {
   IDriver& d = Driver();
   if (!d.InTransaction()) throw EDatabaseError("No transaction is active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.Commit();
   } catch (const EDriverError& e) {
@@ -144,14 +164,18 @@ void TConnection::Commit() {
 void TConnection::Rollback() {
   IDriver& d = Driver();
   if (!d.InTransaction()) throw EDatabaseError("No transaction is active on " + FDatabaseFile);
-  BeforeWrite();
+  EndReads();
   try {
     d.Rollback();
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot roll back the transaction");
   }
+  RowsMayHaveGone();
   // A rollback may undo tables and columns made inside the transaction.
   FTables.clear();
+  // What the datasets read inside the transaction may be gone.
+  std::vector<TDataSet*> dataSets = FDataSets;
+  for (TDataSet* ds : dataSets) ds->RolledBack();
 }
 
 bool TConnection::InTransaction() const { return FDriver->IsOpen() && FDriver->InTransaction(); }
@@ -174,6 +198,23 @@ std::shared_ptr<const TTableDescription> TConnection::Table(std::string_view nam
   auto shared = std::make_shared<const TTableDescription>(std::move(*d));
   FTables[key] = shared;
   return shared;
+}
+
+TSqlContext TConnection::SqlContext() {
+  TSqlContext context;
+  context.DateFormat = FDateFormat;
+  context.FieldOf = [this](const std::string& table, const std::string& field) -> std::optional<TFieldDef> {
+    std::shared_ptr<const TTableDescription> t;
+    try {
+      t = Table(table);
+    } catch (const EDatabaseError&) {
+      return std::nullopt;
+    }
+    if (!t) return std::nullopt;
+    if (const TFieldDef* f = t->Def.FindField(field)) return *f;
+    return std::nullopt;
+  };
+  return context;
 }
 
 TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
@@ -211,18 +252,23 @@ TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
 
 std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::Variant>& params) {
   IDriver& d = Driver();
+  TSqlContext context = SqlContext();
   TTranslatedSql t = TranslateSql(
-      sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName());
+      sql, [&d](int n) { return d.ParameterMarker(n); }, false, d.RowIdName(), &context);
   if (params.size() != t.ParamNames.size())
     throw EDatabaseError("The statement has " + std::to_string(t.ParamNames.size()) + " parameters, " +
                          std::to_string(params.size()) + " values given: " + std::string(sql));
   try {
     auto stmt = d.Prepare(t.Sql);
-    for (size_t i = 0; i < params.size(); ++i) BindCell(*stmt, static_cast<int>(i) + 1, ParameterCell(params[i]));
+    for (size_t i = 0; i < params.size(); ++i) {
+      const std::optional<TFieldDef>& field = t.ParamFields[i];
+      BindCell(*stmt, static_cast<int>(i) + 1, ParameterCell(params[i], field ? &*field : nullptr, FDateFormat));
+    }
     if (!stmt->ReadOnly()) BeforeWrite();
     while (stmt->Step()) {
     }
     std::int64_t changes = stmt->ReadOnly() ? 0 : d.Changes();
+    if (!stmt->ReadOnly()) RowsMayHaveGone();
     FTables.clear();  // the statement may have changed a table's layout
     return changes;
   } catch (const EDriverError& e) {

@@ -9,6 +9,7 @@
 
 #include "platform/db/Driver.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/rtl/Variant.h"
 
 namespace payrun::platform::db {
@@ -36,7 +37,9 @@ struct TEnsureResult {
 //
 // The date format (default "dd/mm/yyyy") is what date fields read and write
 // as text; the busy timeout (default 30 s) is how long a write waits for
-// another process's lock before it fails.
+// another process's lock before it fails; the statement time limit (default
+// 60 s) is how long one statement may run (one step of a walk, a query's
+// whole result) before it is stopped with an error naming it.
 //
 // Transactions: BeginTransaction takes the write lock at once; Commit makes
 // the changes durable; Rollback leaves no trace of them. Writes outside a
@@ -81,6 +84,10 @@ class TConnection {
   const std::string& DateFormat() const { return FDateFormat; }
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return FBusyTimeout; }
+  // A statement that runs longer than this (one step of it) is stopped with
+  // an error naming it; 0 for no limit.
+  void SetStatementTimeLimit(int milliseconds);
+  int StatementTimeLimit() const { return FStatementTimeLimit; }
 
   std::vector<std::string> TableNames();
   bool TableExists(std::string_view name);
@@ -98,9 +105,22 @@ class TConnection {
   // The description of a table by name (any case, ".ADT" allowed); null
   // when the database has no such table. Read once and kept.
   std::shared_ptr<const TTableDescription> Table(std::string_view name);
+  // What the SQL translation may know: the tables' fields and the date format.
+  TSqlContext SqlContext();
   // Called before anything is written: open reads are released so that a
   // write never races a pending read of the same connection.
   void BeforeWrite();
+  // BeforeWrite, and no statement of the connection is left in the middle
+  // of its rows (so that no read keeps a read transaction open).
+  void EndReads();
+  // Rows may have been removed (a delete, an SQL statement that writes, a
+  // rollback) or changed by another process (outside a transaction, or
+  // since it began): a row identifier read before may now name another row.
+  void RowsMayHaveGone() { ++FRowsGoneSerial; }
+  std::uint64_t RowsGoneSerial() const { return FRowsGoneSerial; }
+  // True when a row read at serial (RowsGoneSerial then) may no longer be
+  // the row its identifier names now; writes then check its identity.
+  bool RowMayHaveGone(std::uint64_t serial) const { return serial != FRowsGoneSerial || !InTransaction(); }
   // Table descriptions are read again (after a statement that may have
   // changed a layout).
   void ForgetTables() { FTables.clear(); }
@@ -118,6 +138,8 @@ class TConnection {
   std::string FDatabaseFile;
   std::string FDateFormat = "dd/mm/yyyy";
   int FBusyTimeout = 30000;
+  int FStatementTimeLimit = 60000;
+  std::uint64_t FRowsGoneSerial = 1;
   std::vector<TDataSet*> FDataSets;
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
 };

@@ -138,22 +138,22 @@ void TDataSet::DoResolveIndex(std::vector<int>& order, std::vector<int>& key) {
   key = order;
 }
 
-std::vector<TCell> TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* what) const {
+void TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* what, std::vector<TCell>& cells) const {
   if (FOrder.empty() && !values.empty()) Raise(std::string(what) + ": no index is set for " + DisplayName());
   if (values.size() > FOrder.size())
     Raise(std::string(what) + ": " + std::to_string(values.size()) + " values for an index of " +
           std::to_string(FOrder.size()) + " fields of " + DisplayName());
-  std::vector<TCell> cells(values.size());
+  cells.resize(values.size());
+  const std::string dateFormat = DateFormat();
   for (size_t i = 0; i < values.size(); ++i) {
     const TFieldDef& def = FFieldDefs[FOrder[i]];
     try {
-      ToStorage(def, values[i], DateFormat(), cells[i]);
+      ToStorage(def, values[i], dateFormat, cells[i], true);
     } catch (const EStorageError& e) {
       Raise(std::string(what) + ": " + ValueText(values[i]) + " does not fit field " + def.Name + " of " +
             DisplayName() + ": " + e.Message());
     }
   }
-  return cells;
 }
 
 void TDataSet::RecomputeFixed() {
@@ -165,7 +165,10 @@ void TDataSet::RecomputeFixed() {
     std::vector<std::string> names = SplitFieldList(FMasterFields);
     if (names.size() > FOrder.size())
       Raise("The master fields " + FMasterFields + " are more than the index fields of " + DisplayName());
-    if (!FMaster->Active() || !FMaster->FHasRow) {
+    // A master that is inserting shows its new row: the details follow the
+    // key it is being given (none while a key field is still empty).
+    bool inserting = FMaster->FState == TDataSetState::Insert;
+    if (!FMaster->Active() || (!FMaster->FHasRow && !inserting)) {
       FViewEmpty = true;
     } else {
       for (size_t k = 0; k < names.size(); ++k) {
@@ -173,10 +176,11 @@ void TDataSet::RecomputeFixed() {
         if (!mf) Raise("Master field " + names[k] + " not found in " + FMaster->DisplayName());
         TCell cell;
         try {
-          ToStorage(FFieldDefs[FOrder[k]], mf->AsVariant(), DateFormat(), cell);
+          ToStorage(FFieldDefs[FOrder[k]], mf->AsVariant(), DateFormat(), cell, true);
         } catch (const EStorageError&) {
           FViewEmpty = true;  // a master value that no row here can hold
         }
+        if (inserting && cell.IsNull()) FViewEmpty = true;
         FFixed.push_back(std::move(cell));
       }
     }
@@ -456,7 +460,8 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
   SyncMaster();
-  std::vector<TCell> key = KeyCells(values, "FindKey");
+  KeyCells(values, "FindKey", FSearchKey);
+  const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return false;
   bool had = FHasRow;
   std::int64_t mark = had ? DoSaveRow() : 0;
@@ -476,7 +481,8 @@ void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
   SyncMaster();
-  std::vector<TCell> key = KeyCells(values, "FindNearest");
+  KeyCells(values, "FindNearest", FSearchKey);
+  const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return;
   FHasRow = true;
   bool ok = DoSeek(key);
@@ -504,7 +510,7 @@ bool TDataSet::Locate(const std::string& fields, const std::vector<rtl::Variant>
     TField& f = FieldByName(names[i]);
     index.push_back(f.Index());
     try {
-      ToStorage(f.Def(), values[i], DateFormat(), cells[i]);
+      ToStorage(f.Def(), values[i], DateFormat(), cells[i], true);
     } catch (const EStorageError&) {
       return false;  // no row can hold such a value
     }
@@ -533,6 +539,10 @@ void TDataSet::Edit() {
     Append();
     return;
   }
+  // As the classic client: the row is read again, so that the edit starts
+  // from what the database holds, not from what this cursor read earlier.
+  if (!DoReread())
+    Raise("Cannot edit the record of " + DisplayName() + ": it was deleted or changed by another user");
   FEditCells.resize(FFieldDefs.size());
   for (size_t i = 0; i < FFieldDefs.size(); ++i) FEditCells[i] = DoCell(static_cast<int>(i));
   FModified.assign(FFieldDefs.size(), false);
@@ -544,9 +554,12 @@ void TDataSet::Append() {
   CheckBrowseMode();
   SyncMaster();
   if (!DoCanModify()) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  if (FMaster && FMaster->FState == TDataSetState::Insert && FViewEmpty)
+    Raise("Cannot append to " + DisplayName() + ": its master " + FMaster->DisplayName() +
+          " is inserting a record whose key fields " + FMasterFields + " are not all set");
   FEditCells.assign(FFieldDefs.size(), TCell());
   FModified.assign(FFieldDefs.size(), false);
-  // A new detail row belongs to the master's current row.
+  // A new detail row belongs to the master's current (or pending) row.
   if (FMaster && !FViewEmpty) {
     size_t n = SplitFieldList(FMasterFields).size();
     for (size_t k = 0; k < n && k < FFixed.size(); ++k) {
@@ -555,6 +568,7 @@ void TDataSet::Append() {
     }
   }
   FState = TDataSetState::Insert;
+  if (!FDetails.empty()) Moved();  // the details follow the new row
 }
 
 void TDataSet::Insert() { Append(); }
@@ -578,6 +592,20 @@ void TDataSet::Cancel() {
   FState = TDataSetState::Browse;
   FEditCells.clear();
   FModified.clear();
+  Moved();
+}
+
+void TDataSet::RolledBack() {
+  if (!Active()) return;
+  if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) {
+    FState = TDataSetState::Browse;
+    FEditCells.clear();
+    FModified.clear();
+  }
+  if (!FHasRow || !DoRolledBack()) {
+    DoViewChanged();
+    FirstInternal();
+  }
   Moved();
 }
 
@@ -626,6 +654,7 @@ void TDataSet::WriteField(int field, const rtl::Variant& value) {
   }
   FEditCells[field] = std::move(cell);
   FModified[field] = true;
+  if (!FDetails.empty()) Moved();  // the details follow the key being written
 }
 
 }  // namespace payrun::platform::db

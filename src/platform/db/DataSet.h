@@ -28,7 +28,10 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 //   - a master link (SetMasterSource): only rows whose leading index fields
 //     equal the master's current field values; an inactive or empty master
 //     leaves the view empty; the view follows the master lazily, the next
-//     time this dataset is used after the master moved;
+//     time this dataset is used after the master moved; while the master
+//     is in Insert state the view follows the key of its new row as its
+//     fields are set (and is empty, and Append refused, while one of them
+//     is empty), so a detail appended then belongs to the new row;
 //   - a range (SetRange): rows whose key lies between two keys, inclusive;
 //   - the Filter text while Filtered is true;
 //   - the OnFilterRecord handler whenever one is set: it is called with the
@@ -42,6 +45,16 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 // posts the edit first. Post keeps the cursor on the posted row (also when
 // its key changed); Cancel restores the row; Delete moves to the next row,
 // or to the new last row with Eof set. Edit on an empty view appends.
+// Edit reads the row again first (so an edit starts from what another
+// cursor posted), and fails when the row is gone. Post and Delete write
+// only the row the cursor shows, never another row that took its row
+// identifier; after a rollback every dataset of the connection drops its
+// edit and reads its row again (or goes to the first row when it is gone).
+//
+// Not found is an answer, never an error: a key, range, filter, master or
+// Locate value longer than its field finds no row equal to it (and sorts
+// in its place for FindNearest and ranges). Writing such a value into a
+// field is an error naming the table, the field and the value.
 class TDataSet {
  public:
   using TFilterRecordEvent = std::function<bool(TDataSet&)>;
@@ -153,6 +166,13 @@ class TDataSet {
   virtual bool DoDelete() = 0;
   // Reads the current row again; false when it is gone.
   virtual bool DoRefresh() = 0;
+  // Edit is about to start: reads the current row again unless what the
+  // dataset holds is known to be current; false when the row is gone or is
+  // no longer the row the cursor showed (its identity fields differ).
+  virtual bool DoReread() { return true; }
+  // The connection rolled back: forget what was read; false when the
+  // current row is gone (the cursor then goes to the first row).
+  virtual bool DoRolledBack() = 0;
   virtual bool DoCanModify() const { return true; }
   virtual bool DoFieldWritable(int field) const { return true; }
 
@@ -163,6 +183,10 @@ class TDataSet {
   // The connection is closing or changing: close, and drop everything
   // compiled for it.
   virtual void Disconnecting() { Close(); }
+  // The connection rolled back its transaction: an edit in progress is
+  // cancelled and every row read is read again (a row the rollback removed
+  // is never written through this cursor).
+  void RolledBack();
 
  protected:
   bool Accept();
@@ -206,7 +230,12 @@ class TDataSet {
   void Moved() { ++FMoveSerial; }
   void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
-  std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const;
+  void KeyCells(const std::vector<rtl::Variant>& values, const char* what, std::vector<TCell>& cells) const;
+  std::vector<TCell> KeyCells(const std::vector<rtl::Variant>& values, const char* what) const {
+    std::vector<TCell> cells;
+    KeyCells(values, what, cells);
+    return cells;
+  }
   bool CurrentKeyEquals(const std::vector<TCell>& key);
   void FirstInternal();
   void LastInternal();
@@ -245,6 +274,7 @@ class TDataSet {
   std::uint64_t FMoveSerial = 1;
   std::uint64_t FViewDefinitionSerial = 1;
 
+  std::vector<TCell> FSearchKey;  // the key of the last FindKey/FindNearest (kept to spare allocations)
   std::vector<TCell> FEditCells;
   std::vector<bool> FModified;
 };

@@ -24,7 +24,17 @@ struct TCell;
 enum class TStorageClass { Null, Integer, Real, Text, Blob };
 
 // What went wrong, for the few faults the client treats differently.
-enum class TDriverFault { General, NotFound, NotADatabase, ReadOnly, Busy, UniqueViolation, Constraint, Misuse };
+enum class TDriverFault {
+  General,
+  NotFound,
+  NotADatabase,
+  ReadOnly,
+  Busy,
+  UniqueViolation,
+  Constraint,
+  Misuse,
+  Interrupted  // ran past the statement time limit
+};
 
 class EDriverError : public rtl::EDatabaseError {
  public:
@@ -103,6 +113,9 @@ class IDriver {
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual void SetBusyTimeout(int milliseconds) = 0;
+  // A single step of a statement (or an Execute) that runs longer than this
+  // is stopped with an Interrupted fault; 0 for no limit.
+  virtual void SetStatementTimeLimit(int milliseconds) = 0;
 
   virtual std::unique_ptr<IStatement> Prepare(std::string_view sql) = 0;
   // Runs statements that return no rows.

@@ -58,6 +58,8 @@ double TField::AsFloat() const {
   const TCell& c = FOwner.FieldCell(FIndex);
   if (c.IsNull()) return 0;
   if (FDef.Type == TFieldType::Double && c.Kind == TStorageClass::Real) return c.Real;
+  // Money reads back rounded to the ten-thousandth, without a variant in between.
+  if (FDef.Type == TFieldType::Money && c.Kind == TStorageClass::Real) return Currency::FromDouble(c.Real).ToDouble();
   return FromStorage(FDef, c).AsDouble();
 }
 

@@ -337,7 +337,7 @@ struct TResolver {
     if (!n.Right.IsField) {
       const TFieldDef& def = FieldDef(n.Left.Field);
       try {
-        ToStorage(def, n.Right.Literal, DateFormat, n.Right.Cell);
+        ToStorage(def, n.Right.Literal, DateFormat, n.Right.Cell, true);
       } catch (const rtl::EDatabaseError& e) {
         throw rtl::EDatabaseError("Invalid filter: field " + def.Name + " cannot be compared with '" +
                                   n.Right.Literal.AsString() + "': " + e.Message());

@@ -23,6 +23,10 @@ TQuery::~TQuery() {
 
 std::string TQuery::DisplayName() const {
   if (FLiveTable) return "query on table " + FLiveTable->Name;
+  return TextName(80);
+}
+
+std::string TQuery::TextName(size_t length) const {
   std::string text;
   for (char c : FSql.Text()) {
     if (static_cast<unsigned char>(c) <= ' ') {
@@ -32,7 +36,7 @@ std::string TQuery::DisplayName() const {
     }
   }
   text = rtl::Trim(text);
-  if (text.size() > 80) text = text.substr(0, 77) + "...";
+  if (text.size() > length) text = text.substr(0, length - 3) + "...";
   return "query \"" + text + "\"";
 }
 
@@ -98,13 +102,14 @@ void TQuery::Prepare() {
   if (FParamsStale) ParseParams();
   std::string text = FSql.Text();
   auto marker = [&d](int n) { return d.ParameterMarker(n); };
-  FTranslated = TranslateSql(text, marker, true, d.RowIdName());
+  TSqlContext context = c.SqlContext();
+  FTranslated = TranslateSql(text, marker, true, d.RowIdName(), &context);
   try {
     FStmt = d.Prepare(FTranslated.Sql);
   } catch (const EDriverError& e) {
     if (!FTranslated.RowIdInjected) c.RaiseDriverError(WithLine(e, FTranslated.Sql), "Invalid SQL in " + DisplayName());
     // Not a table after all (a view, say): read-only then.
-    FTranslated = TranslateSql(text, marker, false, d.RowIdName());
+    FTranslated = TranslateSql(text, marker, false, d.RowIdName(), &context);
     try {
       FStmt = d.Prepare(FTranslated.Sql);
     } catch (const EDriverError& e2) {
@@ -159,9 +164,12 @@ void TQuery::Unprepare() {
 
 void TQuery::BindParams() {
   FStmt->Reset();
+  const std::string& dateFormat = RequireConnection().DateFormat();
   for (size_t k = 0; k < FTranslated.ParamNames.size(); ++k) {
     TParam* p = FindParam(FTranslated.ParamNames[k]);
-    BindCell(*FStmt, static_cast<int>(k) + 1, ParameterCell(p ? p->Value() : rtl::Variant()));
+    const std::optional<TFieldDef>& field = FTranslated.ParamFields[k];
+    BindCell(*FStmt, static_cast<int>(k) + 1,
+             ParameterCell(p ? p->Value() : rtl::Variant(), field ? &*field : nullptr, dateFormat));
   }
 }
 
@@ -175,10 +183,11 @@ std::int64_t TQuery::ExecSQL() {
     }
   } catch (const EDriverError& e) {
     FStmt->Reset();
-    c.RaiseDriverError(e, "Cannot run " + DisplayName());
+    c.RaiseDriverError(e, "Cannot run " + TextName(400));
   }
   FStmt->Reset();
   std::int64_t changes = FStmt->ReadOnly() ? 0 : c.Driver().Changes();
+  if (!FStmt->ReadOnly()) c.RowsMayHaveGone();
   c.ForgetTables();
   return changes;
 }
@@ -187,7 +196,10 @@ void TQuery::Execute() {
   TConnection& c = RequireConnection();
   Prepare();
   BindParams();
-  if (!FStmt->ReadOnly()) c.BeforeWrite();
+  if (!FStmt->ReadOnly()) {
+    c.BeforeWrite();
+    c.RowsMayHaveGone();
+  }
   FRows.clear();
   const int offset = FTranslated.RowIdInjected ? 1 : 0;
   const int n = FStmt->ColumnCount();
@@ -201,7 +213,7 @@ void TQuery::Execute() {
   } catch (const EDriverError& e) {
     FStmt->Reset();
     FRows.clear();
-    c.RaiseDriverError(e, "Cannot open " + DisplayName());
+    c.RaiseDriverError(e, "Cannot open " + TextName(400));
   }
   FStmt->Reset();
   FSortValid = false;
@@ -258,34 +270,41 @@ int TQuery::CompareOrder(const TRow& row, const std::vector<TCell>& key, size_t 
   return 0;
 }
 
+bool TQuery::RowBefore(std::uint32_t a, std::uint32_t b) const {
+  for (int f : OrderFields()) {
+    int c = CompareCells(FRows[a].Cells[f], FRows[b].Cells[f]);
+    if (c != 0) return c < 0;
+  }
+  return a < b;
+}
+
 void TQuery::SortRows() {
   FSorted.clear();
   for (std::uint32_t i = 0; i < FRows.size(); ++i)
     if (!FRows[i].Deleted) FSorted.push_back(i);
-  const std::vector<int>& order = OrderFields();
-  if (!order.empty()) {
-    std::stable_sort(FSorted.begin(), FSorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-      for (int f : order) {
-        int c = CompareCells(FRows[a].Cells[f], FRows[b].Cells[f]);
-        if (c != 0) return c < 0;
-      }
-      return false;
-    });
-  }
-  FSortedBy = order;
+  if (!OrderFields().empty())
+    std::sort(FSorted.begin(), FSorted.end(), [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); });
+  FSortedBy = OrderFields();
   FSortValid = true;
 }
 
 void TQuery::InsertSorted(std::uint32_t row) {
-  const std::vector<int>& order = OrderFields();
-  auto at = std::upper_bound(FSorted.begin(), FSorted.end(), row, [&](std::uint32_t a, std::uint32_t b) {
-    for (int f : order) {
-      int c = CompareCells(FRows[a].Cells[f], FRows[b].Cells[f]);
-      if (c != 0) return c < 0;
-    }
-    return false;
-  });
+  auto at = std::lower_bound(FSorted.begin(), FSorted.end(), row,
+                             [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); });
   FSorted.insert(at, row);
+}
+
+bool TQuery::InView(std::uint32_t row) const {
+  if (ViewEmpty()) return false;
+  const TRow& r = FRows[row];
+  const std::vector<TCell>& fixed = FixedValues();
+  if (CompareOrder(r, fixed, fixed.size()) != 0) return false;
+  if (HasRange()) {
+    if (CompareOrder(r, RangeFrom(), RangeFrom().size()) < 0) return false;
+    if (CompareOrder(r, RangeTo(), RangeTo().size()) > 0) return false;
+  }
+  const TFilterExpression* filter = ActiveFilter();
+  return !filter || filter->Evaluate([&r](int f) -> const TCell& { return r.Cells[f]; });
 }
 
 void TQuery::BuildView() {
@@ -312,32 +331,31 @@ void TQuery::BuildView() {
   }
 }
 
-void TQuery::PlaceRow(std::uint32_t row) {
-  auto it = std::find(FView.begin(), FView.end(), row);
-  if (it == FView.end()) {
-    // The row no longer belongs to the view; it stays current until the next move.
-    FView.push_back(row);
-    it = FView.end() - 1;
-  }
-  FPos = static_cast<size_t>(it - FView.begin());
+void TQuery::PlaceRow(std::uint32_t row, std::ptrdiff_t at) {
   FCurrentRow = row;
+  auto it = std::lower_bound(FView.begin(), FView.end(), row,
+                             [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); });
+  if (it != FView.end() && *it == row) {
+    FPos = static_cast<size_t>(it - FView.begin());
+    FOutside = false;
+    return;
+  }
+  FPos = at >= 0 ? std::min(static_cast<size_t>(at), FView.size()) : static_cast<size_t>(it - FView.begin());
+  FOutside = true;
 }
 
 void TQuery::DoViewChanged() {
   std::int64_t current = FCurrentRow;
   BuildView();
+  FOutside = false;
   FPos = 0;
   FCurrentRow = FView.empty() ? -1 : FView[0];
-  if (current >= 0) {
-    auto it = std::find(FView.begin(), FView.end(), static_cast<std::uint32_t>(current));
-    if (it != FView.end()) {
-      FPos = static_cast<size_t>(it - FView.begin());
-      FCurrentRow = current;
-    }
-  }
+  if (current >= 0 && static_cast<size_t>(current) < FRows.size() && !FRows[current].Deleted)
+    PlaceRow(static_cast<std::uint32_t>(current));
 }
 
 bool TQuery::DoFirst() {
+  FOutside = false;
   if (FView.empty()) return false;
   FPos = 0;
   FCurrentRow = FView[0];
@@ -345,6 +363,7 @@ bool TQuery::DoFirst() {
 }
 
 bool TQuery::DoLast() {
+  FOutside = false;
   if (FView.empty()) return false;
   FPos = FView.size() - 1;
   FCurrentRow = FView[FPos];
@@ -352,6 +371,12 @@ bool TQuery::DoLast() {
 }
 
 bool TQuery::DoNext() {
+  if (FOutside) {
+    if (FPos >= FView.size()) return false;
+    FOutside = false;
+    FCurrentRow = FView[FPos];
+    return true;
+  }
   if (FPos + 1 >= FView.size()) return false;
   FCurrentRow = FView[++FPos];
   return true;
@@ -359,6 +384,7 @@ bool TQuery::DoNext() {
 
 bool TQuery::DoPrior() {
   if (FPos == 0 || FView.empty()) return false;
+  FOutside = false;
   FCurrentRow = FView[--FPos];
   return true;
 }
@@ -367,6 +393,7 @@ bool TQuery::DoSeek(const std::vector<TCell>& key) {
   auto it = std::lower_bound(FView.begin(), FView.end(), 0u,
                              [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], key, key.size()) < 0; });
   if (it == FView.end()) return false;
+  FOutside = false;
   FPos = static_cast<size_t>(it - FView.begin());
   FCurrentRow = *it;
   return true;
@@ -378,6 +405,7 @@ bool TQuery::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& 
     bool match = true;
     for (size_t i = 0; i < fields.size() && match; ++i) match = CompareCells(r.Cells[fields[i]], values[i]) == 0;
     if (!match) continue;
+    FOutside = false;
     FPos = pos;
     FCurrentRow = FView[pos];
     if (Accept()) return true;
@@ -389,21 +417,28 @@ std::int64_t TQuery::DoCount() { return static_cast<std::int64_t>(FView.size());
 
 const TCell& TQuery::DoCell(int field) { return FRows[FCurrentRow].Cells[field]; }
 
-std::int64_t TQuery::DoSaveRow() { return static_cast<std::int64_t>(FPos); }
+// A mark is the row itself (with where the view goes on, when it is out of it).
+std::int64_t TQuery::DoSaveRow() {
+  if (FCurrentRow < 0) return -1;
+  return FCurrentRow | (FOutside ? static_cast<std::int64_t>(FPos + 1) << 32 : 0);
+}
 
 bool TQuery::DoRestoreRow(std::int64_t mark) {
-  if (mark < 0 || static_cast<size_t>(mark) >= FView.size()) return false;
-  FPos = static_cast<size_t>(mark);
-  FCurrentRow = FView[FPos];
+  if (mark < 0) return false;
+  std::int64_t row = mark & 0xffffffff;
+  if (static_cast<size_t>(row) >= FRows.size() || FRows[row].Deleted) return false;
+  std::ptrdiff_t at = (mark >> 32) - 1;
+  PlaceRow(static_cast<std::uint32_t>(row), at);
   return true;
 }
 
 bool TQuery::DoRefresh() {
   std::int64_t rowId = FCurrentRow >= 0 ? FRows[FCurrentRow].RowId : 0;
   size_t pos = FPos;
-  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  RequireConnection().EndReads();  // lets go of every open read, so that others' changes show
   Execute();
   FCurrentRow = -1;
+  FOutside = false;
   BuildView();
   if (FView.empty()) return false;
   FPos = std::min(pos, FView.size() - 1);
@@ -415,6 +450,43 @@ bool TQuery::DoRefresh() {
 }
 
 // ---- writing back
+
+void TQuery::TableRow(const TRow& row, std::vector<TCell>& cells, std::vector<bool>& known) const {
+  const size_t width = FLiveTable->Def.Fields.size();
+  cells.assign(width, TCell());
+  known.assign(width, false);
+  for (size_t i = 0; i < FLiveColumn.size(); ++i) {
+    int col = FLiveColumn[i];
+    if (col < 0) continue;
+    cells[col] = row.Cells[i];
+    known[col] = true;
+  }
+}
+
+bool TQuery::DoReread() {
+  if (!FWriter || FCurrentRow < 0) return true;
+  TRow& r = FRows[FCurrentRow];
+  std::vector<TCell> now, expect;
+  std::vector<bool> known;
+  if (!FWriter->Read(r.RowId, now)) return false;
+  TableRow(r, expect, known);
+  if (!FWriter->SameIdentity(now, expect, &known)) return false;
+  for (size_t i = 0; i < FLiveColumn.size(); ++i)
+    if (FLiveColumn[i] >= 0) r.Cells[i] = now[FLiveColumn[i]];
+  return true;
+}
+
+bool TQuery::DoRolledBack() {
+  try {
+    return DoRefresh();
+  } catch (const rtl::EDatabaseError&) {
+    FRows.clear();
+    FSortValid = false;
+    FCurrentRow = -1;
+    BuildView();
+    return false;
+  }
+}
 
 void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
   if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
@@ -428,6 +500,9 @@ void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     written[col] = written[col] || modified[i];
   }
   std::uint32_t index;
+  // Where the view goes on when the posted row leaves it: after the rows
+  // that were before it.
+  std::ptrdiff_t resume = inserting ? -1 : static_cast<std::ptrdiff_t>(FPos);
   if (inserting) {
     std::int64_t rowId = FWriter->Insert(row, written);
     int autoInc = FWriter->RowIdField();
@@ -437,25 +512,55 @@ void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     FRows.push_back(TRow{rowId, std::move(cells), false});
   } else {
     index = static_cast<std::uint32_t>(FCurrentRow);
-    FWriter->Update(FRows[index].RowId, row, written);
+    std::vector<TCell> expect;
+    std::vector<bool> known;
+    TableRow(FRows[index], expect, known);
+    FWriter->Update(FRows[index].RowId, row, written, &expect, &known);
+    bool sorted = FSortValid && FSortedBy == OrderFields();
+    if (sorted) {
+      auto at = std::lower_bound(FSorted.begin(), FSorted.end(), index,
+                                 [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); });
+      if (at != FSorted.end() && *at == index) FSorted.erase(at);
+    }
+    if (!FOutside) {
+      auto at = std::lower_bound(FView.begin(), FView.end(), index,
+                                 [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); });
+      if (at != FView.end() && *at == index) FView.erase(at);
+    }
     FRows[index].Cells = std::move(cells);
-    FSorted.erase(std::remove(FSorted.begin(), FSorted.end(), index), FSorted.end());
+    if (!sorted) FSortValid = false;
   }
-  if (FSortValid && FSortedBy == OrderFields())
+  if (FSortValid && FSortedBy == OrderFields()) {
     InsertSorted(index);
-  else
+    if (!inserting) {
+      // Only this row changed: the view keeps its other rows.
+      if (InView(index))
+        FView.insert(std::lower_bound(FView.begin(), FView.end(), index,
+                                      [this](std::uint32_t a, std::uint32_t b) { return RowBefore(a, b); }),
+                     index);
+      PlaceRow(index, resume);
+      return;
+    }
+  } else {
     FSortValid = false;
+  }
   BuildView();
-  PlaceRow(index);
+  PlaceRow(index, resume);
 }
 
 bool TQuery::DoDelete() {
   if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
   std::uint32_t index = static_cast<std::uint32_t>(FCurrentRow);
-  FWriter->Delete(FRows[index].RowId);
+  {
+    std::vector<TCell> expect;
+    std::vector<bool> known;
+    TableRow(FRows[index], expect, known);
+    FWriter->Delete(FRows[index].RowId, &expect, &known);
+  }
   FRows[index].Deleted = true;
   FSorted.erase(std::remove(FSorted.begin(), FSorted.end(), index), FSorted.end());
-  FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(FPos));
+  if (!FOutside) FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(FPos));
+  FOutside = false;
   if (FPos >= FView.size()) return false;
   FCurrentRow = FView[FPos];
   return true;

@@ -28,7 +28,9 @@ class TRowWriter;
 // A select of one table (no join, grouping, DISTINCT, union or aggregate)
 // is live: Edit/Append/Post/Delete write its rows back to the table by row
 // identifier; computed columns cannot be changed. Any other result is
-// read-only.
+// read-only. A posted row that no longer belongs to the view (filter,
+// range, master) stays current until the next move, which goes on from the
+// place it had, so a loop that edits every row visits each once.
 class TQuery : public TDataSet {
  public:
   explicit TQuery(TConnection* connection = nullptr);
@@ -73,6 +75,8 @@ class TQuery : public TDataSet {
   void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) override;
   bool DoDelete() override;
   bool DoRefresh() override;
+  bool DoReread() override;
+  bool DoRolledBack() override;
   bool DoCanModify() const override { return FWriter != nullptr; }
   bool DoFieldWritable(int field) const override;
 
@@ -84,14 +88,24 @@ class TQuery : public TDataSet {
   };
 
   void SqlChanged();
+  // "query \"SELECT ...\"" with the text cut to length characters.
+  std::string TextName(size_t length) const;
   void ParseParams();
   void BindParams();
   void Execute();
   void SortRows();
   void BuildView();
   int CompareOrder(const TRow& row, const std::vector<TCell>& key, size_t count) const;
-  void PlaceRow(std::uint32_t row);
+  // Makes row current: at its place in the view, or, when it is not in the
+  // view, between the view rows around its place (at, when given: the
+  // position in the view of the first row after it).
+  void PlaceRow(std::uint32_t row, std::ptrdiff_t at = -1);
+  // Result order: the index fields, then the order of the result.
+  bool RowBefore(std::uint32_t a, std::uint32_t b) const;
+  bool InView(std::uint32_t row) const;
   void InsertSorted(std::uint32_t row);
+  // A result row in the live table's field order, and which fields it has.
+  void TableRow(const TRow& row, std::vector<TCell>& cells, std::vector<bool>& known) const;
 
   TSqlLines FSql;
   std::vector<std::unique_ptr<TParam>> FParams;
@@ -109,6 +123,9 @@ class TQuery : public TDataSet {
   bool FSortValid = false;
   std::vector<std::uint32_t> FView;
   size_t FPos = 0;
+  // The current row is not in the view (a post took it out): FPos is the
+  // position of the view row after it, where the next move goes on.
+  bool FOutside = false;
   std::int64_t FCurrentRow = -1;  // row of FRows under the cursor
 
   std::shared_ptr<const TTableDescription> FLiveTable;

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/db/Cell.h"
@@ -26,6 +30,8 @@ TDriverFault FaultOf(int code) {
       return TDriverFault::NotFound;
     case SQLITE_MISUSE:
       return TDriverFault::Misuse;
+    case SQLITE_INTERRUPT:
+      return TDriverFault::Interrupted;
     case SQLITE_CONSTRAINT:
       if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
         return TDriverFault::UniqueViolation;
@@ -47,9 +53,29 @@ std::string Quote(std::string_view name) {
   return out;
 }
 
+// The statement time limit: each step notes when it started, and SQLite's
+// progress handler (called every few thousand virtual machine steps) stops
+// a statement that has run past the limit. The coarse clock costs a few
+// nanoseconds, so a short step pays nothing noticeable for it.
+struct TWatch {
+  std::int64_t Start = 0;  // milliseconds
+  std::int64_t Limit = 0;  // milliseconds, 0 for none
+
+  static std::int64_t Now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  }
+  void Begin() { Start = Now(); }
+  static int Progress(void* watch) {
+    const TWatch& w = *static_cast<const TWatch*>(watch);
+    return w.Limit > 0 && Now() - w.Start > w.Limit ? 1 : 0;
+  }
+};
+
 class TSqliteStatement final : public IStatement {
  public:
-  TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(stmt) {}
+  TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt, TWatch* watch) : FDb(db), FStmt(stmt), FWatch(watch) {}
   ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
 
   int ParameterCount() const override { return sqlite3_bind_parameter_count(FStmt); }
@@ -116,6 +142,7 @@ class TSqliteStatement final : public IStatement {
   }
 
   bool Step() override {
+    FWatch->Begin();
     int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -169,6 +196,7 @@ class TSqliteStatement final : public IStatement {
 
   sqlite3* FDb;
   sqlite3_stmt* FStmt;
+  TWatch* FWatch;
 };
 
 class TSqliteDriver final : public IDriver {
@@ -191,6 +219,7 @@ class TSqliteDriver final : public IDriver {
     FDb = db;
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, FBusyTimeout);
+    sqlite3_progress_handler(FDb, 4000, &TWatch::Progress, &FWatch);
     try {
       // Reading the schema tells a database from any other file.
       Execute("SELECT count(*) FROM sqlite_master");
@@ -203,7 +232,13 @@ class TSqliteDriver final : public IDriver {
       Execute("PRAGMA synchronous=NORMAL");
       // Reads go through the operating system's file cache mapped into
       // memory, and a page cache large enough for a company's key pages.
-      Execute("PRAGMA mmap_size=268435456");
+      // The map covers the whole database and room for it to double (at
+      // least 256 MiB): a large company's file outgrows a fixed map, and
+      // pages past the map are read by system calls.
+      std::uintmax_t size = fs::file_size(file, ec);
+      if (ec) size = 0;
+      std::uintmax_t map = std::max<std::uintmax_t>(268435456, 2 * size);
+      Execute("PRAGMA mmap_size=" + std::to_string(map));
       Execute("PRAGMA cache_size=-32768");
     } catch (...) {
       Close();
@@ -223,6 +258,8 @@ class TSqliteDriver final : public IDriver {
     if (FDb) sqlite3_busy_timeout(FDb, milliseconds);
   }
 
+  void SetStatementTimeLimit(int milliseconds) override { FWatch.Limit = milliseconds; }
+
   std::unique_ptr<IStatement> Prepare(std::string_view sql) override {
     RequireOpen();
     sqlite3_stmt* stmt = nullptr;
@@ -233,7 +270,7 @@ class TSqliteDriver final : public IDriver {
       throw EDriverError(FaultOf(code), sqlite3_errmsg(FDb), sqlite3_error_offset(FDb));
     }
     if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
-    auto result = std::make_unique<TSqliteStatement>(FDb, stmt);
+    auto result = std::make_unique<TSqliteStatement>(FDb, stmt, &FWatch);
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
       if (*p != ';' && static_cast<unsigned char>(*p) > ' ')
         Fail(SQLITE_MISUSE, "the SQL text holds more than one statement");
@@ -244,6 +281,7 @@ class TSqliteDriver final : public IDriver {
     RequireOpen();
     std::string text(sql);
     char* error = nullptr;
+    FWatch.Begin();
     int rc = sqlite3_exec(FDb, text.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
       std::string message = error ? error : sqlite3_errmsg(FDb);
@@ -397,6 +435,7 @@ class TSqliteDriver final : public IDriver {
 
   sqlite3* FDb = nullptr;
   int FBusyTimeout = 30000;
+  TWatch FWatch;
 };
 
 }  // namespace

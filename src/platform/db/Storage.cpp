@@ -69,14 +69,14 @@ TDateTime ValueToDate(const Variant& v, std::string_view dateFormat) {
 
 bool IsBlankText(const Variant& v) { return v.Type() == TVarType::String && rtl::IsBlank(v.AsString()); }
 
-std::int64_t ToInteger(const Variant& v, std::int64_t low, std::int64_t high) {
+std::int64_t ToInteger(const Variant& v, std::int64_t low, std::int64_t high, bool search) {
   std::int64_t i;
   try {
     i = v.AsInteger();
   } catch (const rtl::EConvertError& e) {
     throw EStorageError(e.Message());
   }
-  if (i < low || i > high)
+  if (!search && (i < low || i > high))
     throw EStorageError(rtl::IntToStr(i) + " is out of the range " + rtl::IntToStr(low) + " to " + rtl::IntToStr(high));
   return i;
 }
@@ -139,7 +139,7 @@ TDateTime CellToDateTime(const TCell& cell) {
   }
 }
 
-void ToStorage(const TFieldDef& field, const Variant& value, std::string_view dateFormat, TCell& out) {
+void ToStorage(const TFieldDef& field, const Variant& value, std::string_view dateFormat, TCell& out, bool search) {
   if (value.IsNull()) {
     out.SetNull();
     return;
@@ -161,7 +161,7 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
         out.SetNull();
         return;
       }
-      if (field.Size > 0 && TextLength(s) > static_cast<size_t>(field.Size))
+      if (!search && field.Size > 0 && TextLength(s) > static_cast<size_t>(field.Size))
         throw EStorageError("longer than " + std::to_string(field.Size) + " characters");
       out.Kind = TStorageClass::Text;
       out.Text = std::move(s);
@@ -196,12 +196,12 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
     }
     case TFieldType::Int16:
       if (IsBlankText(value)) return out.SetNull();
-      out.SetInteger(ToInteger(value, -32768, 32767));
+      out.SetInteger(ToInteger(value, -32768, 32767, search));
       return;
     case TFieldType::Int32:
     case TFieldType::AutoInc:
       if (IsBlankText(value)) return out.SetNull();
-      out.SetInteger(ToInteger(value, -2147483648LL, 2147483647LL));
+      out.SetInteger(ToInteger(value, -2147483648LL, 2147483647LL, search));
       return;
     case TFieldType::Date:
     case TFieldType::DateTime: {
@@ -232,8 +232,35 @@ void ToStorage(const TFieldDef& field, const Variant& value, std::string_view da
   }
 }
 
-TCell ParameterCell(const Variant& v) {
+TCell ParameterCell(const Variant& v, const TFieldDef* field, std::string_view dateFormat) {
   TCell c;
+  if (field && !v.IsNull()) {
+    switch (field->Type) {
+      case TFieldType::Date:
+      case TFieldType::DateTime:
+        if (v.Type() != TVarType::Boolean) {
+          if (IsBlankText(v)) return c;
+          try {
+            TDateTime d = ValueToDate(v, dateFormat.empty() ? std::string_view("dd/mm/yyyy") : dateFormat);
+            if (d == rtl::NoDate) return c;
+            bool withTime = field->Type == TFieldType::DateTime || rtl::TimeOf(d) != 0;
+            c.SetText(withTime ? EncodeStoredDateTime(d) : EncodeStoredDate(d));
+            return c;
+          } catch (const rtl::EPayrunError&) {
+            // not a date: bound as it is, and it matches no date
+          }
+        }
+        break;
+      case TFieldType::Time:
+        try {
+          return ToStorage(*field, v, dateFormat);
+        } catch (const rtl::EPayrunError&) {
+        }
+        break;
+      default:
+        break;
+    }
+  }
   switch (v.Type()) {
     case TVarType::Null:
       break;
@@ -249,6 +276,7 @@ TCell ParameterCell(const Variant& v) {
       break;
     case TVarType::Date: {
       TDateTime d = v.AsDateTime();
+      if (d == rtl::NoDate) break;
       c.SetText(rtl::TimeOf(d) == 0 ? EncodeStoredDate(d) : EncodeStoredDateTime(d));
       break;
     }
@@ -259,9 +287,9 @@ TCell ParameterCell(const Variant& v) {
   return c;
 }
 
-TCell ToStorage(const TFieldDef& field, const Variant& value, std::string_view dateFormat) {
+TCell ToStorage(const TFieldDef& field, const Variant& value, std::string_view dateFormat, bool search) {
   TCell c;
-  ToStorage(field, value, dateFormat, c);
+  ToStorage(field, value, dateFormat, c, search);
   return c;
 }
 

@@ -34,6 +34,7 @@ TTable::TTable(TConnection* connection) : TDataSet(connection) {}
 TTable::~TTable() {
   Close();
   FPlans.clear();
+  FPlanShapes.clear();
 }
 
 void TTable::SetTableName(const std::string& name) {
@@ -69,6 +70,7 @@ void TTable::DoOpen() {
   FSelectHead += " FROM " + d.QuoteIdentifier(FDesc->Name);
   FWriter = std::make_unique<TRowWriter>(c, FDesc);
   FPlans.clear();
+  FPlanShapes.clear();
   FCurrent = nullptr;
   FStream = FRetired = nullptr;
   FStreaming = false;
@@ -83,6 +85,7 @@ void TTable::DoClose() {
   EndStream();
   FRowSource = nullptr;
   FPlans.clear();
+  FPlanShapes.clear();
   FWriter.reset();
   FDesc.reset();
 }
@@ -130,6 +133,7 @@ void TTable::DoViewChanged() {
   // good until the order or the filter changes.
   if (ViewDefinitionSerial() == FPlansFor && !FPlans.empty()) return;
   FPlans.clear();
+  FPlanShapes.clear();
   FPlansFor = ViewDefinitionSerial();
   FFilterBinds.clear();
   if (const TFilterExpression* filter = ActiveFilter())
@@ -198,7 +202,20 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   const std::vector<TCell>& fixed = FixedValues();
   const int p = static_cast<int>(fixed.size());
   const int m = static_cast<int>(FBound.size());
-  // Which values are NULL changes the text (IS NULL instead of a parameter).
+  const int endLevel = RangeEndLevel(forward);
+  // The plan's shape as a number, for the usual keys of up to 24 values:
+  // kind, direction, level, bound length, which values are NULL (which
+  // changes the text: IS NULL instead of a parameter) and the range end.
+  std::uint64_t shape = 0;
+  if (m <= 24 && p <= m) {
+    shape = static_cast<std::uint64_t>(static_cast<unsigned char>(s.Kind)) | (forward ? 1ull << 8 : 0) |
+            static_cast<std::uint64_t>(s.Level & 31) << 9 | static_cast<std::uint64_t>(m) << 14 |
+            static_cast<std::uint64_t>(p) << 19 | (endLevel >= 0 ? 1ull << 24 : 0);
+    for (int i = 0; i < m; ++i)
+      if ((i < p ? fixed[i] : FBound[i]).IsNull()) shape |= 1ull << (25 + i);
+    auto known = FPlanShapes.find(shape);
+    if (known != FPlanShapes.end()) return *known->second;
+  }
   std::string& key = FPlanKey;
   key.clear();
   key += 'S';
@@ -209,8 +226,12 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
   for (int i = 0; i < p; ++i) key += fixed[i].IsNull() ? '0' : '1';
   key += '/';
   for (int i = p; i < m; ++i) key += FBound[i].IsNull() ? '0' : '1';
+  key += endLevel >= 0 ? 'e' : '-';
   auto it = FPlans.find(key);
-  if (it != FPlans.end()) return *it->second;
+  if (it != FPlans.end()) {
+    if (shape) FPlanShapes[shape] = it->second.get();
+    return *it->second;
+  }
 
   IDriver& d = RequireConnection().Driver();
   std::vector<std::pair<char, int>> binds;
@@ -270,8 +291,24 @@ TTable::TPlan& TTable::Plan(const TSegment& s, bool forward) {
       add(PositionSql(s.Level) + " IS NULL");
       break;
   }
+  if (endLevel >= 0) {
+    add(PositionSql(endLevel) + (forward ? " <= " : " >= ") + d.ParameterMarker(++marker));
+    binds.emplace_back(forward ? 'T' : 'W', endLevel);
+  }
   std::string sql = FSelectHead + (where.empty() ? "" : " WHERE " + where) + (forward ? FOrderAsc : FOrderDesc);
-  return CompilePlan(key, sql, std::move(binds));
+  TPlan& plan = CompilePlan(key, sql, std::move(binds));
+  plan.EndInSql = endLevel >= 0;
+  if (shape) FPlanShapes[shape] = &plan;
+  return plan;
+}
+
+int TTable::RangeEndLevel(bool forward) const {
+  if (!HasRange()) return -1;
+  const size_t p = FixedValues().size();
+  const std::vector<TCell>& end = forward ? RangeTo() : RangeFrom();
+  if (end.size() != p + 1 || end[p].IsNull()) return -1;
+  if (forward && (RangeFrom().size() <= p || RangeFrom()[p].IsNull())) return -1;
+  return static_cast<int>(p);
 }
 
 void TTable::BindPlan(TPlan& plan, IStatement& s) {
@@ -296,11 +333,17 @@ void TTable::BindPlan(TPlan& plan, IStatement& s) {
       case 'R':
         s.Bind(++n, FReloadRowId, true);
         break;
+      case 'T':
+        s.Bind(++n, RangeTo()[i], true);
+        break;
+      case 'W':
+        s.Bind(++n, RangeFrom()[i], true);
+        break;
     }
   }
 }
 
-void TTable::AddSeekSegments(bool forward, bool inclusive) {
+void TTable::AddSeekSegments(bool forward, bool inclusive, bool exactFirst) {
   const size_t boundSize = FBound.size();
   const int p = static_cast<int>(FixedValues().size());
   const int m = static_cast<int>(boundSize);
@@ -310,7 +353,12 @@ void TTable::AddSeekSegments(bool forward, bool inclusive) {
     bool anyNull = false;
     for (int i = p; i < m; ++i) anyNull = anyNull || FBound[i].IsNull();
     if (!anyNull) {
-      segments.push_back({inclusive ? 'r' : 'R', m});
+      if (inclusive && exactFirst) {
+        segments.push_back({'E', m});
+        segments.push_back({'R', m});
+      } else {
+        segments.push_back({inclusive ? 'r' : 'R', m});
+      }
       return;
     }
     if (inclusive) segments.push_back({'E', m});
@@ -368,6 +416,7 @@ void TTable::TakeRow(IStatement& stmt) {
   ++FRowSerial;
   FRowSource = &stmt;
   FRowId = stmt.ColumnInteger(0);
+  FRowRead = Connection()->RowsGoneSerial();
 }
 
 bool TTable::StreamStep() {
@@ -384,7 +433,7 @@ bool TTable::StreamStep() {
       RetireWalk();
       if (row) {
         TakeRow(s);
-        if (OutsideRange(FForward)) {
+        if (!(FCurrent && FCurrent->EndInSql) && OutsideRange(FForward)) {
           EndStream();
           return false;
         }
@@ -499,7 +548,7 @@ bool TTable::DoLast() {
 
 bool TTable::DoNext() {
   if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
-  FBound = CurrentExtendedKey();
+  FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
@@ -507,7 +556,7 @@ bool TTable::DoNext() {
 
 bool TTable::DoPrior() {
   if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
-  FBound = CurrentExtendedKey();
+  FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
   StartStream(false);
   AddSeekSegments(false, false);
   return StreamStep();
@@ -535,7 +584,7 @@ bool TTable::DoSeek(const std::vector<TCell>& key) {
   }
   FBound = *bound;
   StartStream(true);
-  AddSeekSegments(true, true);
+  AddSeekSegments(true, true, bound == &key);
   return StreamStep();
 }
 
@@ -570,7 +619,12 @@ bool TTable::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& 
     while (plan->Stmt->Step()) {
       TakeRow(*plan->Stmt);
       if (OutsideRange(true) || OutsideRange(false)) continue;
-      if (Accept()) return true;
+      if (Accept()) {
+        // The row is kept; the statement is not left open (only walks are).
+        Materialize();
+        plan->Stmt->Reset();
+        return true;
+      }
     }
   } catch (const EDriverError& e) {
     RequireConnection().RaiseDriverError(e, "Cannot read " + DisplayName());
@@ -625,7 +679,7 @@ bool TTable::DoRestoreRow(std::int64_t mark) {
   return true;
 }
 
-bool TTable::ReloadRow(std::int64_t rowId) {
+bool TTable::ReloadRow(std::int64_t rowId, const std::vector<TCell>* expect) {
   FReloadPending = false;
   EndStream();
   FReloadRowId.SetInteger(rowId);
@@ -652,11 +706,43 @@ bool TTable::ReloadRow(std::int64_t rowId) {
   TakeRow(*plan->Stmt);
   Materialize();
   plan->Stmt->Reset();
+  if (expect && !FWriter->SameIdentity(FCells, *expect)) {
+    ++FRowSerial;  // another row under the same identifier: not the one shown
+    return false;
+  }
   return true;
 }
 
+bool TTable::IdentityLoaded() const {
+  for (int f : FWriter->IdentityFields())
+    if (FLoaded[f] != FRowSerial) return false;
+  return true;
+}
+
+// An open read that produced the row holds the database as it was when
+// the row was read, so the row is current; otherwise it is read again.
+bool TTable::DoReread() {
+  if (FReloadPending) return ReloadRow(FRowId);
+  if (FRowSource) return true;
+  if (!IdentityLoaded()) return ReloadRow(FRowId);
+  std::vector<TCell> expect = FCells;
+  return ReloadRow(FRowId, &expect);
+}
+
+bool TTable::DoRolledBack() {
+  EndStream();
+  if (FReloadPending) return true;
+  Materialize();
+  if (!IdentityLoaded()) {
+    FReloadPending = true;
+    return true;
+  }
+  std::vector<TCell> expect = FCells;
+  return ReloadRow(FRowId, &expect);
+}
+
 bool TTable::DoRefresh() {
-  RequireConnection().BeforeWrite();  // lets go of every open read, so that others' changes show
+  RequireConnection().EndReads();  // lets go of every open read, so that others' changes show
   return ReloadRow(FRowId);
 }
 
@@ -664,26 +750,52 @@ bool TTable::DoRefresh() {
 
 void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
   std::int64_t rowId = FRowId;
+  // A key change may take the row out of the view (master, range): the walk
+  // then goes on from where the row was.
+  bool keyChanged = false;
+  if (!inserting)
+    for (int f : OrderFields()) keyChanged = keyChanged || modified[f];
+  std::vector<TCell> oldKey;
+  if (keyChanged) oldKey = CurrentExtendedKey();
   if (inserting) {
     rowId = FWriter->Insert(cells, modified);
     int autoInc = FWriter->RowIdField();
     if (autoInc >= 0 && cells[autoInc].IsNull()) cells[autoInc].SetInteger(rowId);
+  } else if (RequireConnection().RowMayHaveGone(FRowRead)) {
+    for (int f : FWriter->IdentityFields()) DoCell(f);
+    FWriter->Update(rowId, cells, modified, &FCells);
   } else {
-    FWriter->Update(rowId, cells, modified);
+    FWriter->Update(rowId, cells, modified, nullptr);
   }
   // The posted row is the current row; the next move starts from its key.
   EndStream();
-  FCells = std::move(cells);
+  FCells.swap(cells);  // the edit buffer gets the old row's storage back
   FReloadPending = false;
   ++FRowSerial;
   FLoaded.assign(FCells.size(), FRowSerial);
   FRowSource = nullptr;
   FRowId = rowId;
+  FRowRead = RequireConnection().RowsGoneSerial();
+  if (keyChanged && !KeyInView()) {
+    FResumeBound = std::move(oldKey);
+    FResumeSerial = FRowSerial;
+  }
+}
+
+bool TTable::KeyInView() {
+  const std::vector<int>& order = OrderFields();
+  const std::vector<TCell>& fixed = FixedValues();
+  for (size_t i = 0; i < fixed.size(); ++i)
+    if (CompareCells(DoCell(order[i]), fixed[i]) != 0) return false;
+  return !OutsideRange(true) && !OutsideRange(false);
 }
 
 bool TTable::DoDelete() {
   FBound = CurrentExtendedKey();
-  FWriter->Delete(FRowId);
+  bool check = RequireConnection().RowMayHaveGone(FRowRead);
+  if (check)
+    for (int f : FWriter->IdentityFields()) DoCell(f);
+  FWriter->Delete(FRowId, check ? &FCells : nullptr);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();

@@ -23,7 +23,9 @@ class TRowWriter;
 // current row are read from the statement when first asked for. Any write
 // through the connection releases open reads first; the next move resumes
 // from the current row's key, so a walk sees rows written before the move
-// and a row whose key was changed by Post shows up at its new place.
+// and a row whose key was changed by Post shows up at its new place (when
+// the new key takes it out of the master's rows or the range, the walk goes
+// on from where it was).
 class TTable : public TDataSet {
  public:
   explicit TTable(TConnection* connection = nullptr);
@@ -55,6 +57,8 @@ class TTable : public TDataSet {
   void DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) override;
   bool DoDelete() override;
   bool DoRefresh() override;
+  bool DoReread() override;
+  bool DoRolledBack() override;
 
  private:
   // A compiled statement and where each of its parameters comes from.
@@ -63,6 +67,7 @@ class TTable : public TDataSet {
     std::unique_ptr<IStatement> Twin;  // the same text, for a walk that starts while the last one still runs
     std::string Sql;
     std::vector<std::pair<char, int>> Binds;  // 'F' fixed value, 'L' filter value, 'B' bound key value
+    bool EndInSql = false;  // the statement stops at the range's end: no row past it comes back
   };
   // One ordered piece of a walk (see Table.cpp).
   struct TSegment {
@@ -86,9 +91,20 @@ class TTable : public TDataSet {
   bool OutsideRange(bool forward);
   std::vector<TCell> CurrentExtendedKey();
   // The segments of a walk from FBound.
-  void AddSeekSegments(bool forward, bool inclusive);
+  // With exactFirst (a search), rows equal to FBound come from a statement
+  // of their own, which SQLite answers as an equality lookup.
+  void AddSeekSegments(bool forward, bool inclusive, bool exactFirst = false);
+  // The range end that a walk's statements can stop at: the one field
+  // after the fixed ones, when the range gives it on that side (and,
+  // going forward, the start leaves out empty values there); -1 for none.
+  int RangeEndLevel(bool forward) const;
   std::string FixedWhere(std::vector<std::pair<char, int>>& binds, int& marker) const;
-  bool ReloadRow(std::int64_t rowId);
+  // Reads the row again; with expect, false also when its identity fields
+  // (TRowWriter) differ from those of expect.
+  bool ReloadRow(std::int64_t rowId, const std::vector<TCell>* expect = nullptr);
+  bool IdentityLoaded() const;
+  // The current row's key fits the master values and the range.
+  bool KeyInView();
 
   std::string FTableName;
   std::shared_ptr<const TTableDescription> FDesc;
@@ -100,6 +116,7 @@ class TTable : public TDataSet {
   std::vector<TCell> FFilterBinds;
   int FFilterMarkers = 0;
   std::unordered_map<std::string, std::unique_ptr<TPlan>> FPlans;
+  std::unordered_map<std::uint64_t, TPlan*> FPlanShapes;  // walk plans of FPlans by their shape
   std::uint64_t FPlansFor = 0;  // view definition the compiled statements were made for
   std::string FPlanKey;
 
@@ -123,6 +140,11 @@ class TTable : public TDataSet {
   std::uint64_t FRowSerial = 1;
   IStatement* FRowSource = nullptr;
   bool FReloadPending = false;  // FRowId is current; its fields are read on first use
+  // A posted row that left the view: the walk goes on from this key while
+  // the row is current (FResumeSerial equals FRowSerial).
+  std::vector<TCell> FResumeBound;
+  std::uint64_t FRowRead = 0;  // RowsGoneSerial of the connection when the current row was read
+  std::uint64_t FResumeSerial = 0;
 };
 
 }  // namespace payrun::platform::db

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/Exceptions.h"
+#include "support/CompanyFixture.h"
+
+// Cursors that share rows: a cursor writes only the row it shows, reads it
+// again before an edit, and forgets what a rollback undid.
+
+namespace payrun::platform::db {
+namespace {
+
+using rtl::Variant;
+using test::TCompanyFixture;
+
+const TTableDef Codes{"CODES",
+                      {{"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}, {"NO", TFieldType::Int32, 0}},
+                      {{"BYCODE", {"CODE", "NO"}, false}}};
+
+// A cursor on CODES of each kind, open on the first row in CODE order.
+struct TCursorKind {
+  const char* Name;
+  std::function<std::unique_ptr<TDataSet>(TConnection&)> Open;
+};
+
+const std::vector<TCursorKind> CursorKinds = {
+    {"table",
+     [](TConnection& c) -> std::unique_ptr<TDataSet> {
+       auto t = std::make_unique<TTable>(&c);
+       t->SetTableName("CODES");
+       t->SetIndexName("BYCODE");
+       t->Open();
+       return t;
+     }},
+    {"live query",
+     [](TConnection& c) -> std::unique_ptr<TDataSet> {
+       auto q = std::make_unique<TQuery>(&c);
+       q->SQL().Add("SELECT * FROM CODES ORDER BY CODE");
+       q->Open();
+       return q;
+     }},
+};
+
+class Cursors : public ::testing::Test {
+ protected:
+  Cursors() : fx(TCompanyFixture::Empty) {
+    fx.CreateTable(Codes);
+    fx.Insert("CODES", {{"CODE", "A"}, {"NAME", "first"}, {"NO", 1}});
+    fx.Insert("CODES", {{"CODE", "B"}, {"NAME", "second"}, {"NO", 2}});
+  }
+  std::string Name(int no) { return fx.Value("CODES", "NAME", {{"NO", no}}).AsString(); }
+  TCompanyFixture fx;
+};
+
+TEST_F(Cursors, EditReadsTheRowAgainSoASiblingsPostIsKept) {
+  for (const TCursorKind& first : CursorKinds) {
+    for (const TCursorKind& second : CursorKinds) {
+      SCOPED_TRACE(std::string(first.Name) + " then " + second.Name);
+      fx.Connection().Execute("UPDATE CODES SET NAME = 'first', NO = 1 WHERE CODE = 'A'");
+      auto a = first.Open(fx.Connection());
+      auto b = second.Open(fx.Connection());
+      ASSERT_EQ(a->FieldByName("CODE").AsString(), "A");
+      ASSERT_EQ(b->FieldByName("CODE").AsString(), "A");
+      a->Edit();
+      a->FieldByName("NAME").SetAsString("by a");
+      a->Post();
+      b->Edit();
+      EXPECT_EQ(b->FieldByName("NAME").AsString(), "by a");
+      b->FieldByName("NO").SetAsInteger(7);
+      b->Post();
+      EXPECT_EQ(Name(7), "by a");
+      EXPECT_EQ(b->FieldByName("NAME").AsString(), "by a");
+    }
+  }
+}
+
+// The cursor shows row C (the last one); another cursor deletes it and
+// appends D, which SQLite gives the same row identifier.
+TEST_F(Cursors, NeverWriteARowThatReusedTheIdentifierOfTheirs) {
+  struct TAction {
+    const char* Name;
+    bool EditFirst;  // the edit starts before the other cursor's changes
+    std::function<void(TDataSet&)> Run;
+  };
+  const std::vector<TAction> actions = {
+      {"edit and post", false,
+       [](TDataSet& d) {
+         d.Edit();
+         d.FieldByName("NAME").SetAsString("stale");
+         d.Post();
+       }},
+      {"post of an edit begun before", true, [](TDataSet& d) { d.Post(); }},
+      {"delete", false, [](TDataSet& d) { d.Delete(); }},
+  };
+  for (const TCursorKind& kind : CursorKinds) {
+    for (const TAction& action : actions) {
+      SCOPED_TRACE(std::string(kind.Name) + ": " + action.Name);
+      fx.Connection().Execute("DELETE FROM CODES WHERE CODE >= 'C'");
+      std::int64_t rowId = fx.Insert("CODES", {{"CODE", "C"}, {"NAME", "third"}, {"NO", 3}});
+      auto stale = kind.Open(fx.Connection());
+      stale->Last();
+      ASSERT_EQ(stale->FieldByName("CODE").AsString(), "C");
+      if (action.EditFirst) {
+        stale->Edit();
+        stale->FieldByName("NAME").SetAsString("stale");
+      }
+      TTable other(&fx.Connection());
+      other.SetTableName("CODES");
+      other.SetIndexName("BYCODE");
+      other.Open();
+      ASSERT_TRUE(other.FindKey({"C"}));
+      other.Delete();
+      other.Append();
+      other.FieldByName("CODE").SetAsString("D");
+      other.FieldByName("NAME").SetAsString("fourth");
+      other.FieldByName("NO").SetAsInteger(4);
+      other.Post();
+      ASSERT_EQ(fx.Connection().Execute("UPDATE CODES SET NO = 4 WHERE rowid = :R", {Variant(rowId)}), 1)
+          << "the append did not reuse the row identifier";
+      EXPECT_THROW(action.Run(*stale), rtl::EDatabaseError);
+      EXPECT_EQ(Name(4), "fourth");
+      EXPECT_EQ(fx.Count("CODES"), 3);
+    }
+  }
+}
+
+TEST_F(Cursors, ForgetWhatARollbackUndid) {
+  for (const TCursorKind& kind : CursorKinds) {
+    SCOPED_TRACE(kind.Name);
+    TConnection& c = fx.Connection();
+    c.Execute("DELETE FROM CODES WHERE CODE >= 'C'");
+    auto cursor = kind.Open(c);
+    c.BeginTransaction();
+    cursor->Append();
+    cursor->FieldByName("CODE").SetAsString("X");
+    cursor->FieldByName("NO").SetAsInteger(10);
+    cursor->Post();
+    cursor->Edit();  // an edit in progress is dropped by the rollback
+    cursor->FieldByName("NAME").SetAsString("pending");
+    c.Rollback();
+    EXPECT_EQ(cursor->State(), TDataSetState::Browse);
+    // A new row takes the identifier the rolled-back row had.
+    c.Execute("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Y', 'new', 11)");
+    EXPECT_NE(cursor->FieldByName("CODE").AsString(), "X");
+    std::string shown = cursor->FieldByName("CODE").AsString();
+    cursor->Edit();
+    cursor->FieldByName("NAME").SetAsString("edited");
+    cursor->Post();
+    EXPECT_EQ(fx.Count("CODES", {{"NAME", "edited"}}), 1);
+    EXPECT_EQ(fx.Value("CODES", "NAME", {{"CODE", shown}}).AsString(), "edited");
+    if (shown != "Y") EXPECT_EQ(Name(11), "new");
+    EXPECT_EQ(fx.Count("CODES", {{"CODE", "X"}}), 0);
+    c.Execute("UPDATE CODES SET NAME = 'first' WHERE CODE = 'A'");
+    c.Execute("UPDATE CODES SET NAME = 'second' WHERE CODE = 'B'");
+  }
+}
+
+const TTableDef Walk{"WALK",
+                     {{"GRP", TFieldType::String, 2},
+                      {"CODE", TFieldType::String, 4},
+                      {"NO", TFieldType::Int32, 0},
+                      {"FLAG", TFieldType::String, 1}},
+                     {{"BYGRP", {"GRP", "CODE", "NO"}, true}}};
+const TTableDef Groups{"GROUPS", {{"GRP", TFieldType::String, 2}}, {{"PRIMARY", {"GRP"}, true}}};
+
+// A loop that edits every row it visits, so that the row leaves the view.
+struct TWalkCase {
+  const char* Name;
+  bool Table, Query;  // which kinds of dataset it runs on
+  std::function<void(TDataSet&, TDataSet& master)> SetUp;
+  std::function<void(TDataSet&)> Change;
+  std::vector<int> Visited;  // NO of the rows visited, in order
+};
+
+TEST(LiveWalk, VisitsEveryRowOnceWhileEditsTakeThemOutOfTheView) {
+  const std::vector<TWalkCase> cases = {
+      {"filter", true, true,
+       [](TDataSet& d, TDataSet&) {
+         d.SetIndexFieldNames("GRP;CODE;NO");
+         d.SetFilter("FLAG = 'A'");
+         d.SetFiltered(true);
+       },
+       [](TDataSet& d) { d.FieldByName("FLAG").SetAsString("X"); }, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"range", true, true,
+       [](TDataSet& d, TDataSet&) {
+         d.SetIndexFieldNames("GRP;CODE;NO");
+         d.SetRange({"G1", "C2"}, {"G1", "C4"});
+       },
+       [](TDataSet& d) { d.FieldByName("CODE").SetAsString("Z" + d.FieldByName("CODE").AsString()); }, {2, 3, 4}},
+      {"master", true, true,
+       [](TDataSet& d, TDataSet& m) {
+         d.SetIndexFieldNames("GRP;CODE;NO");
+         d.SetMasterSource(&m, "GRP");
+       },
+       [](TDataSet& d) { d.FieldByName("GRP").SetAsString("G9"); }, {1, 2, 3, 4, 5}},
+      {"no index, key field changed", true, true, [](TDataSet&, TDataSet&) {},
+       [](TDataSet& d) { d.FieldByName("CODE").SetAsString("A" + d.FieldByName("CODE").AsString()); },
+       {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"ordered by two fields, filter", false, true,
+       [](TDataSet& d, TDataSet&) {
+         d.SetFilter("FLAG = 'A'");
+         d.SetFiltered(true);
+       },
+       [](TDataSet& d) { d.FieldByName("FLAG").SetAsString("X"); }, {1, 6, 2, 7, 3, 8, 4, 5}},
+  };
+  for (const TWalkCase& c : cases) {
+    for (bool query : {false, true}) {
+      if (!(query ? c.Query : c.Table)) continue;
+      SCOPED_TRACE(std::string(c.Name) + (query ? " (live query)" : " (table)"));
+      TCompanyFixture fx(TCompanyFixture::Empty);
+      fx.CreateTable(Walk);
+      fx.CreateTable(Groups);
+      fx.Insert("GROUPS", {{"GRP", "G1"}});
+      // Written in reverse so that row order and key order differ.
+      const char* grp[] = {"G1", "G1", "G1", "G1", "G1", "G2", "G2", "G2"};
+      const char* code[] = {"C1", "C2", "C3", "C4", "C5", "C1", "C2", "C3"};
+      for (int i = 7; i >= 0; --i)
+        fx.Insert("WALK", {{"GRP", grp[i]}, {"CODE", code[i]}, {"NO", i + 1}, {"FLAG", "A"}});
+      TTable master(&fx.Connection());
+      master.SetTableName("GROUPS");
+      master.Open();
+      std::unique_ptr<TDataSet> d;
+      if (query) {
+        auto q = std::make_unique<TQuery>(&fx.Connection());
+        q->SQL().Add(std::string("SELECT * FROM WALK") + (c.Table ? "" : " ORDER BY CODE, NO"));
+        d = std::move(q);
+      } else {
+        auto t = std::make_unique<TTable>(&fx.Connection());
+        t->SetTableName("WALK");
+        d = std::move(t);
+      }
+      d->Open();
+      c.SetUp(*d, master);
+      ASSERT_TRUE(query ? static_cast<TQuery&>(*d).Live() : true);
+      std::vector<int> visited;
+      for (d->First(); !d->Eof() && visited.size() < 20; d->Next()) {
+        visited.push_back(static_cast<int>(d->FieldByName("NO").AsInteger()));
+        d->Edit();
+        c.Change(*d);
+        d->Post();
+      }
+      EXPECT_EQ(visited, c.Visited);
+    }
+  }
+}
+
+TEST(MasterInInsert, DetailsFollowThePendingKey) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(Walk);
+  fx.CreateTable(Groups);
+  fx.Insert("GROUPS", {{"GRP", "G1"}});
+  fx.Insert("WALK", {{"GRP", "G1"}, {"CODE", "C1"}, {"NO", 1}});
+  for (bool queryMaster : {false, true}) {
+    SCOPED_TRACE(queryMaster ? "live query master" : "table master");
+    fx.Connection().Execute("DELETE FROM GROUPS WHERE GRP <> 'G1'");
+    fx.Connection().Execute("DELETE FROM WALK WHERE GRP <> 'G1'");
+    std::unique_ptr<TDataSet> master;
+    if (queryMaster) {
+      auto q = std::make_unique<TQuery>(&fx.Connection());
+      q->SQL().Add("SELECT * FROM GROUPS");
+      master = std::move(q);
+    } else {
+      auto t = std::make_unique<TTable>(&fx.Connection());
+      t->SetTableName("GROUPS");
+      master = std::move(t);
+    }
+    master->Open();
+    TTable detail(&fx.Connection());
+    detail.SetTableName("WALK");
+    detail.SetIndexName("BYGRP");
+    detail.SetMasterSource(master.get(), "GRP");
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 1);
+
+    master->Append();
+    // No key yet: no details, and none can be appended.
+    EXPECT_TRUE(detail.IsEmpty());
+    EXPECT_THROW(detail.Append(), rtl::EDatabaseError);
+    master->FieldByName("GRP").SetAsString("G2");
+    EXPECT_TRUE(detail.IsEmpty());
+    detail.Append();
+    EXPECT_EQ(detail.FieldByName("GRP").AsString(), "G2");
+    detail.FieldByName("CODE").SetAsString("C7");
+    detail.FieldByName("NO").SetAsInteger(7);
+    detail.Post();
+    master->Post();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.FieldByName("NO").AsInteger(), 7);
+    EXPECT_EQ(fx.Count("WALK", {{"GRP", "G2"}}), 1);
+    EXPECT_EQ(fx.Count("WALK", {{"GRP", "G1"}}), 1);
+    // Cancelling the new master row brings back the rows of the one before.
+    master->First();
+    master->Append();
+    master->FieldByName("GRP").SetAsString("G3");
+    EXPECT_TRUE(detail.IsEmpty());
+    master->Cancel();
+    EXPECT_EQ(detail.RecordCount(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace payrun::platform::db
