@@ -154,7 +154,9 @@ TEST_F(Cursors, ForgetWhatARollbackUndid) {
     cursor->Post();
     EXPECT_EQ(fx.Count("CODES", {{"NAME", "edited"}}), 1);
     EXPECT_EQ(fx.Value("CODES", "NAME", {{"CODE", shown}}).AsString(), "edited");
-    if (shown != "Y") EXPECT_EQ(Name(11), "new");
+    if (shown != "Y") {
+      EXPECT_EQ(Name(11), "new");
+    }
     EXPECT_EQ(fx.Count("CODES", {{"CODE", "X"}}), 0);
     c.Execute("UPDATE CODES SET NAME = 'first' WHERE CODE = 'A'");
     c.Execute("UPDATE CODES SET NAME = 'second' WHERE CODE = 'B'");
