@@ -81,6 +81,14 @@ TDataModule1::TDataModule1(const std::string& connectPath, const std::string& se
   values.AppFolder = AppFolder();
   const std::string userTempBase = TempBase();
   // 2. The settings file (read above, before the members that need it).
+  // Lines it skipped are noted in the run log; a log that cannot be written
+  // does not stop the run.
+  for (const std::string& warning : FSettings.Warnings) {
+    try {
+      AppendLog("SETTINGS", warning);
+    } catch (const rtl::EOSError&) {
+    }
+  }
   values.TempFolder = FolderValue(FSettings.TempDir);
   values.TempWorkFolder = FolderValue(FSettings.TempWorkDir);
   // 3 and 4. The company connection, and the versions of its database.
