@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "host/CompanyFile.h"
 #include "host/LibraryValues.h"
 #include "host/Utilities.h"
 #include "platform/db/Field.h"
@@ -95,6 +96,9 @@ TDataModule1::TDataModule1(const std::string& connectPath, const std::string& se
   // The embedded store asks for no password; the credential provider is
   // asked only by stores that need one, so a missing credentials file does
   // not stop a run on a local database.
+  // The path is checked to be a company database before the connection
+  // opens it: opening for writing changes the file (its journal form).
+  CheckCompanyDatabaseFile(connectPath);
   AdsConnection1.SetConnectPath(connectPath);
   AdsConnection1.Connect();
   if (!AdsConnection1.TableExists("PAYPARA"))
