@@ -252,3 +252,54 @@ TEST_F(HostProgram, UserFoldersComeFromTempOnly) {
   EXPECT_FALSE(fs::exists(FDir + "/b/Quarnel"));
   EXPECT_FALSE(fs::exists(FDir + "/Quarnel"));
 }
+
+// What the host program would hand the library in a form it does not mean
+// is refused before the library is loaded: the database stays as it was.
+TEST_F(HostProgram, CallArgumentsTheLibraryWouldMisreadAreRefused) {
+  std::string db = Company();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--month", "65539"}, "--month 65539: the pay month is 1 to 12"},
+      {{"--month", "0"}, "--month 0: the pay month is 1 to 12"},
+      {{"--month", "13"}, "--month 13: the pay month is 1 to 12"},
+      {{"--month", "-1"}, "the pay month is 1 to 12"},
+      {{"--year", "24"}, "--year 24: the pay year has four digits"},
+      {{"--mode", "transfer"}, "--mode transfer: not a run mode"},
+      {{"--mode", ""}, "--mode : not a run mode"},
+      {{"--mode", "NONCLEAR3"}, "--mode NONCLEAR3: not a run mode"},
+      {{"--period", "202404"}, "--period 202404 is not the month of --year 2024 --month 3 (202403)"},
+      {{"--period", "2024"}, "--period 2024 is not the month"},
+      {{"--printer", "65536"}, "--printer 65536: not a printer number"},
+  };
+  auto before = Snapshot(FDir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::map<std::string, std::string> call = {{"--connect", db}, {"--year", "2024"}, {"--month", "3"},
+                                               {"--mode", "NONCLEAR"}, {"--ui", "none"}};
+    call[c.args[0]] = c.args[1];
+    std::vector<std::string> args = {"call"};
+    for (const auto& [option, value] : call) args.insert(args.end(), {option, value});
+    TOutcome o = Run(args);
+    EXPECT_NE(o.Code, 0);
+    EXPECT_NE(o.Err.find(c.message), std::string::npos) << o.Err;
+    EXPECT_EQ(Snapshot(FDir), before);
+  }
+}
+
+TEST_F(HostProgram, OutputThatCannotBeWrittenIsAnError) {
+  std::string db = Company();
+  for (TStdout out : {TStdout::DevFull, TStdout::ClosedPipe}) {
+    SCOPED_TRACE(out == TStdout::DevFull ? "full disk" : "closed pipe");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"init", "--connect", db}, std::vector<std::string>{"--help"}}) {
+      TOutcome o = Run(args, out);
+      EXPECT_EQ(o.Code, 1) << o.Err;
+      EXPECT_NE(o.Err.find("payrun: cannot write the output"), std::string::npos) << o.Err;
+    }
+  }
+  TOutcome written = Run({"init", "--connect", db});
+  EXPECT_EQ(written.Code, 0);
+  EXPECT_EQ(written.Err, "");
+}
