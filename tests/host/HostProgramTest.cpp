@@ -303,3 +303,13 @@ TEST_F(HostProgram, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_EQ(written.Code, 0);
   EXPECT_EQ(written.Err, "");
 }
+
+TEST_F(HostProgram, OverlongScriptFileIsRefusedUnread) {
+  std::string script = FDir + "/huge.pas";
+  std::ofstream(script) << "function GetValue: Integer; begin Result := 7 end; {" << std::string(2 << 20, 'x') << "}";
+  TOutcome o = Run({"script", script});
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Err, "payrun: " + script + ": Formula too long: more than 1048576 characters\n");
+  std::ofstream(script) << "function GetValue: Integer; begin Result := 7 end;";
+  EXPECT_EQ(Run({"script", script}).Out, "7\n");
+}
