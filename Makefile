@@ -1,14 +1,17 @@
 # The two commands of the README:
 #   make demo   set up, build, and run the product on a demo company
 #   make test   set up, build with the sanitizers, and run the whole suite
-# and one more:
+# and two more:
 #   make bench  set up, build optimised, and print the benchmark figures
+#   make fuzz   build the fuzz targets with clang and run each for
+#               FUZZ_SECONDS seconds (not part of make test)
 
 BUILD_TEST    := build/test
 BUILD_RELEASE := build/release
 JOBS          ?= $(shell nproc)
+FUZZ_SECONDS  ?= 60
 
-.PHONY: test demo bench bootstrap build-test build-release clean
+.PHONY: test demo bench fuzz bootstrap build-test build-release clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -32,6 +35,9 @@ demo: build-release
 
 bench: build-release
 	@scripts/bench $(BUILD_RELEASE)
+
+fuzz: bootstrap
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
 clean:
 	rm -rf build

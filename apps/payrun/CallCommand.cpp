@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -53,7 +54,29 @@ std::string ProgramFolder() {
 
 std::intptr_t Text(const std::string& s) { return reinterpret_cast<std::intptr_t>(s.c_str()); }
 
+// What the library would take in a way the caller did not mean (the low
+// 16 bits of a month, a mode that opens nothing, a period of another month)
+// is refused here with the option named. Empty when all is well.
+std::string CheckCall(const CallOptions& o) {
+  if (o.Year < 1000 || o.Year > 9999) return "--year " + std::to_string(o.Year) + ": the pay year has four digits";
+  if (o.Month < 1 || o.Month > 12) return "--month " + std::to_string(o.Month) + ": the pay month is 1 to 12";
+  static const char* const modes[] = {"TRANSFER", "NONCLEAR", "NONCLEAR2", "CUST", "WITHHELD"};
+  if (std::find(std::begin(modes), std::end(modes), o.Mode) == std::end(modes))
+    return "--mode " + o.Mode + ": not a run mode; use TRANSFER, NONCLEAR, NONCLEAR2, CUST or WITHHELD";
+  const int period = o.Year * 100 + o.Month;
+  if (o.Period != 0 && o.Period != period)
+    return "--period " + std::to_string(o.Period) + " is not the month of --year " + std::to_string(o.Year) +
+           " --month " + std::to_string(o.Month) + " (" + std::to_string(period) + ")";
+  if (o.Printer < -32768 || o.Printer > 32767)
+    return "--printer " + std::to_string(o.Printer) + ": not a printer number";
+  return "";
+}
+
 int RunCall(const CallOptions& o) {
+  if (std::string problem = CheckCall(o); !problem.empty()) {
+    std::cerr << "payrun: " << problem << "\n";
+    return 2;
+  }
   std::string library = o.Library.empty() ? ProgramFolder() + "libpayrun.so" : o.Library;
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -103,8 +126,8 @@ const bool registered = RegisterCommand(30, [](CLI::App& root) {
   cmd->add_option("--year", options->Year, "Pay year, four digits (e.g. 2025)")->required();
   cmd->add_option("--month", options->Month, "Pay month, 1 to 12")->required();
   cmd->add_option("--period", options->Period,
-                  "Pay period as YYYYMM for the statutory tables and terminated-employee runs "
-                  "(default: year and month)");
+                  "Pay period as YYYYMM for the statutory tables and terminated-employee runs; "
+                  "must be the year and month (default: year and month)");
   cmd->add_option("--mode", options->Mode,
                   "What to open: TRANSFER, NONCLEAR, NONCLEAR2 (run at once), CUST (pay run window), "
                   "or WITHHELD (staff salary and service point window)")

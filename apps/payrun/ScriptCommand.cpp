@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,19 @@ struct TScriptOptions {
   std::string Function = "GetValue";
 };
 
-std::string ReadScriptFile(const std::string& path) {
+// Reads at most one character more than a script may have, so that a huge
+// file is refused without being read into memory.
+std::string ReadScriptFile(const std::string& path, std::size_t maxLength) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw platform::rtl::EOSError("Cannot read script file " + path, errno);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text(maxLength + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) throw platform::rtl::EOSError("Cannot read script file " + path, errno);
-  return text.str();
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > maxLength)
+    throw platform::rtl::EScriptError(path + ": Formula too long: more than " + std::to_string(maxLength) +
+                                      " characters");
+  return text;
 }
 
 // "A01=2600" gives the number 2600; "B01=E" the text "E".
@@ -52,7 +57,7 @@ void RunScript(const TScriptOptions& options) {
       throw platform::rtl::EInvalidOperation("--set " + assignment + ": expected NAME=VALUE");
     scripter.SetValue(assignment.substr(0, equals), ParseValue(assignment.substr(equals + 1)));
   }
-  scripter.SetScript(ReadScriptFile(options.File));
+  scripter.SetScript(ReadScriptFile(options.File, scripter.Limits().MaxSourceLength));
   try {
     std::cout << scripter.CallFunction(options.Function).AsString() << "\n";
   } catch (const platform::rtl::EScriptError& e) {

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -28,8 +32,31 @@ int& ExitCode() {
 
 }  // namespace payrun::app
 
+namespace {
+
+// Whatever was written to standard output reached it. A result that could
+// not be written (a full disk, a reader that went away) is an error.
+bool OutputWritten() {
+  errno = 0;
+  std::cout.flush();
+  bool ok = static_cast<bool>(std::cout) && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (!ok) {
+    int error = errno;
+    std::cerr << "payrun: cannot write the output" << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+              << "\n";
+  }
+  return ok;
+}
+
+int Finish(int code) { return OutputWritten() || code != 0 ? code : 1; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace payrun::app;
+  // A closed pipe on standard output is reported as a failed write, not a
+  // silent end.
+  std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{
       "payrun - Malaysian pay-run engine.\n"
       "Runs the pay-run library on a company database the way the payroll suite does,\n"
@@ -42,14 +69,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return Finish(app.exit(e));
   } catch (const std::exception& e) {
     std::cerr << "payrun: " << e.what() << "\n";
-    return 1;
+    return Finish(1);
   }
   if (app.get_subcommands().empty()) {
     std::cout << app.help();
-    return 0;
+    return Finish(0);
   }
-  return ExitCode();
+  return Finish(ExitCode());
 }

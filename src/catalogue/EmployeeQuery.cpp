@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace payrun::catalogue {
 
@@ -138,9 +139,62 @@ void BuildEmployeeQuery(db::TQuery& query, const std::string& customId, const st
   query.ParamByName("USERID").SetAsString(userId);
 }
 
+std::string FilterProblem(std::string_view fragment) {
+  int depth = 0;
+  size_t i = 0;
+  auto closeQuote = [&](char close) {
+    for (++i; i < fragment.size(); ++i) {
+      if (fragment[i] != close) continue;
+      // A doubled quote stands for itself; brackets have no such form.
+      if (close != ']' && i + 1 < fragment.size() && fragment[i + 1] == close) {
+        ++i;
+        continue;
+      }
+      ++i;
+      return true;
+    }
+    return false;
+  };
+  while (i < fragment.size()) {
+    char c = fragment[i];
+    if (c == '-' && i + 1 < fragment.size() && fragment[i + 1] == '-') {
+      size_t end = fragment.find('\n', i);
+      i = end == std::string_view::npos ? fragment.size() : end + 1;
+    } else if (c == '/' && i + 1 < fragment.size() && fragment[i + 1] == '*') {
+      size_t end = fragment.find("*/", i + 2);
+      if (end == std::string_view::npos) return "a comment (/*) that is not closed";
+      i = end + 2;
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      char close = c == '[' ? ']' : c;
+      if (!closeQuote(close)) return std::string("a ") + c + " that is not closed";
+    } else {
+      if (c == '(') ++depth;
+      if (c == ')' && --depth < 0) return "a ) without its (";
+      if (c == ';') return "a ; (a second statement)";
+      ++i;
+    }
+  }
+  if (depth > 0) return "a ( without its )";
+  return "";
+}
+
+namespace {
+
+void CheckFilter(const std::string& fragment, const char* name) {
+  if (std::string problem = FilterProblem(fragment); !problem.empty())
+    throw rtl::EDatabaseError(std::string(name) + " " + fragment + " has " + problem +
+                              "; it would change the employee query after it");
+}
+
+}  // namespace
+
 void AddEmployeeFilters(db::TQuery& query, const std::string& empFilter1, const std::string& empFilter2) {
   // The fragments are the host's own SQL (its selection of departments,
-  // pay groups ...), run as they come.
+  // pay groups ...), run as they come. Each one stands on its own line and
+  // must be complete in itself, so that a comment at its end stops at the
+  // line end and nothing in it reaches the text that follows.
+  CheckFilter(empFilter1, "Employee filter 1");
+  CheckFilter(empFilter2, "Employee filter 2");
   query.SQL().Add(empFilter1);
   query.SQL().Add(empFilter2);
   query.SQL().Add("ORDER BY EMPLOYEE.EMP_NO ");

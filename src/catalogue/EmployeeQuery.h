@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -22,8 +23,15 @@ constexpr const char* OffshoreCustomId = "OFFSHORE";
 void BuildEmployeeQuery(platform::db::TQuery& query, const std::string& customId, const std::string& userId);
 
 // Adds the host's two filter fragments, each as one line as given (an empty
-// fragment is an empty line), and the order by employee number.
+// fragment is an empty line), and the order by employee number. A fragment
+// that would change the text after it (an open comment, quote or
+// parenthesis, a ")" it did not open, a ";") raises EDatabaseError naming
+// the filter and what is wrong; nothing is added then.
 void AddEmployeeFilters(platform::db::TQuery& query, const std::string& empFilter1, const std::string& empFilter2);
+
+// Why a host fragment is not complete in itself, or empty when it is:
+// "a comment (/*) that is not closed", "a ' that is not closed", ...
+std::string FilterProblem(std::string_view fragment);
 
 // The record filter of the employee query: the pay group's year window,
 // terminated-employee runs ("TERM") and stopped employees. The pay group

@@ -1,8 +1,16 @@
 #include "db/CompanyDatabase.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "db/Tables.h"
+#include "host/CompanyFile.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace payrun::db {
@@ -40,25 +48,90 @@ TCompanyDatabaseResult UpdateCompanyDatabase(platform::db::TConnection& connecti
   return result;
 }
 
+namespace {
+
+// The open database file of one init, locked against other inits of the
+// same file until it is closed (the lock is the file's own advisory lock,
+// apart from the engine's record locks). Closed only after the
+// connection: closing another descriptor of the file while the engine has
+// it open would drop the engine's locks.
+class TInitLock {
+ public:
+  explicit TInitLock(int fd) : FFd(fd) {}
+  ~TInitLock() {
+    if (FFd >= 0) close(FFd);
+  }
+  TInitLock(const TInitLock&) = delete;
+  TInitLock& operator=(const TInitLock&) = delete;
+  int Fd() const { return FFd; }
+
+ private:
+  int FFd;
+};
+
+std::string FolderOf(const std::filesystem::path& file) {
+  std::string folder = file.parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
 TCompanyDatabaseResult CreateCompanyDatabase(const std::string& path) {
   namespace fs = std::filesystem;
-  platform::db::TConnection connection;
+  using platform::rtl::EDatabaseError;
+  host::CheckConnectPath(path);
   std::error_code ec;
-  std::string file = platform::db::TConnection::DatabaseFileFor(path);
-  bool exists = fs::exists(file, ec) && !fs::is_directory(file, ec);
-  if (exists)
-    connection.Connect(path);
-  else
-    connection.Create(path);
-  std::string created = connection.DatabaseFile();
+  bool folderForm = fs::is_directory(path, ec) || path.back() == '/';
+  fs::path file = folderForm ? fs::path(path) / platform::db::TConnection::FolderDatabaseName : fs::path(path);
+  fs::path parent = file.parent_path();
+  if (!parent.empty() && !fs::is_directory(parent, ec)) {
+    fs::create_directories(parent, ec);
+    if (ec) throw EDatabaseError("Cannot create folder " + parent.string() + ": " + ec.message());
+  }
+  // Whoever makes the file creates the database; another init of the same
+  // file waits for it and then finds the database there.
+  bool created = true;
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) throw EDatabaseError("Company database not found: " + file.string());
+    if (fd < 0 && errno == EISDIR) throw EDatabaseError("Not a company database: " + file.string() + " is a folder");
+    if (fd < 0)
+      throw EDatabaseError("Cannot open company database " + file.string() + " for writing: " + std::strerror(errno));
+  } else if (fd < 0) {
+    int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS)
+      throw EDatabaseError("Cannot write in folder " + FolderOf(file) + ": " + std::strerror(error));
+    throw EDatabaseError("Cannot create company database " + file.string() + ": " + std::strerror(error));
+  }
+  TInitLock lock(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0)
+    throw EDatabaseError("Cannot open company database " + file.string() + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw EDatabaseError("Not a company database: " + file.string() + " is not a database file");
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR)
+      throw EDatabaseError("Cannot lock company database " + file.string() + ": " + std::strerror(errno));
+  // Another init may have made the database between the open and the lock.
+  if (fstat(fd, &st) != 0)
+    throw EDatabaseError("Cannot open company database " + file.string() + ": " + std::strerror(errno));
+  if (st.st_size > 0) {
+    created = false;
+    // What is there is changed only when it is a company database.
+    host::CheckCompanyDatabaseFile(file.string());
+  }
+  platform::db::TConnection connection;
   try {
+    connection.Connect(folderForm ? path : file.string());
     TCompanyDatabaseResult result = UpdateCompanyDatabase(connection);
-    result.Created = !exists;
+    result.Created = created;
+    connection.Disconnect();
     return result;
   } catch (...) {
     connection.Disconnect();
-    if (!exists)
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(created + suffix, ec);
+    if (created)
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + suffix, ec);
     throw;
   }
 }

@@ -29,7 +29,11 @@ struct TCompanyDatabaseResult {
 //
 // The path is a connect path (see TConnection): a database file, or a
 // folder whose database is "company.db". A path that does not exist is a
-// file unless it ends with "/".
+// file unless it ends with "/". An empty path or an in-memory address is
+// refused; an existing file is changed only when it is a company database
+// (or empty). A folder that may not be written is named as such. Two calls
+// on the same file at once run one after the other: one creates, the other
+// finds the database up to date.
 TCompanyDatabaseResult CreateCompanyDatabase(const std::string& path);
 
 // The same on an open connection (inside one transaction of its own).

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "host/CompanyFile.h"
 #include "host/LibraryValues.h"
 #include "host/Utilities.h"
 #include "platform/db/Field.h"
@@ -81,12 +82,23 @@ TDataModule1::TDataModule1(const std::string& connectPath, const std::string& se
   values.AppFolder = AppFolder();
   const std::string userTempBase = TempBase();
   // 2. The settings file (read above, before the members that need it).
+  // Lines it skipped are noted in the run log; a log that cannot be written
+  // does not stop the run.
+  for (const std::string& warning : FSettings.Warnings) {
+    try {
+      AppendLog("SETTINGS", warning);
+    } catch (const rtl::EOSError&) {
+    }
+  }
   values.TempFolder = FolderValue(FSettings.TempDir);
   values.TempWorkFolder = FolderValue(FSettings.TempWorkDir);
   // 3 and 4. The company connection, and the versions of its database.
   // The embedded store asks for no password; the credential provider is
   // asked only by stores that need one, so a missing credentials file does
   // not stop a run on a local database.
+  // The path is checked to be a company database before the connection
+  // opens it: opening for writing changes the file (its journal form).
+  CheckCompanyDatabaseFile(connectPath);
   AdsConnection1.SetConnectPath(connectPath);
   AdsConnection1.Connect();
   if (!AdsConnection1.TableExists("PAYPARA"))

@@ -122,10 +122,11 @@ std::string AppFolder() {
 }
 
 std::string TempBase() {
+  // TEMP only: TMPDIR (set on most systems to /tmp) would put the user's
+  // folders at the root of the file system.
   const char* env = std::getenv("TEMP");
-  if (env == nullptr) env = std::getenv("TMPDIR");
   std::string t = env ? env : "";
-  if (rtl::IsBlank(t)) return "";
+  if (rtl::IsBlank(t) || t.front() != '/') return "";
   do {
     t.pop_back();
   } while (!t.empty() && t.back() != '/');

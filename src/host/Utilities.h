@@ -51,9 +51,9 @@ Currency YearsSince(std::string_view period, TDateTime date);
 
 // Folder of the running program with a trailing "/".
 std::string AppFolder();
-// Parent folder of the one named by TEMP (TMPDIR when TEMP is not set), with
-// its trailing "/": /home/pay/tmp gives /home/pay/; empty when neither is set
-// or the value is blank.
+// Parent folder of the one named by TEMP, with its trailing "/":
+// /home/pay/tmp gives /home/pay/; empty when TEMP is not set, blank or relative.
+// TMPDIR is not read.
 std::string TempBase();
 // A folder value with a trailing "/" when it is not blank; blank stays empty.
 std::string FolderValue(std::string_view folder);

@@ -139,6 +139,52 @@ TEST_F(EmployeeSelection, BrokenHostFilterFailsTheOpenWithTheDatabasesMessage) {
       EDatabaseError);
 }
 
+// A fragment is the host's SQL and runs as it is, but only within its own
+// line: the query's order and the other fragment stay as they are.
+TEST_F(EmployeeSelection, HostFilterNeverChangesTheTextAfterIt) {
+  struct TCase {
+    const char* filter1;
+    const char* filter2;
+    const char* problem;  // empty: accepted, and the selection
+    const char* selected;
+  } cases[] = {
+      {"AND EMPLOYEE.EMP_NO <= 'E04' -- up to E04", "", "", "E01 E03 E04"},
+      {"AND EMPLOYEE.EMP_NO >= 'E08' -- not E09", "AND EMPLOYEE.EMP_NO <> 'E09'", "", "E08 E12"},
+      {"AND ( EMPLOYEE.EMP_NAME = 'Name of E01' /* one */ OR EMPLOYEE.\"EMP_NO\" = 'E03' )", "", "", "E01 E03"},
+      {"AND EMPLOYEE.EMP_NAME <> 'it''s (; --'", "AND [EMPLOYEE].EMP_NO < 'E03'", "", "E01"},
+      {"AND EMPLOYEE.EMP_NO <> 'E01' /* swallow the order", "", "a comment (/*) that is not closed", ""},
+      {"AND EMPLOYEE.EMP_NO <> 'E01", "", "a ' that is not closed", ""},
+      {"AND EMPLOYEE.\"EMP_NO <> 'E01'", "", "a \" that is not closed", ""},
+      {"AND [EMPLOYEE.EMP_NO <> 'E01'", "", "a [ that is not closed", ""},
+      {"AND ( EMPLOYEE.EMP_NO <> 'E01'", "", "a ( without its )", ""},
+      {"", "AND EMPLOYEE.EMP_NO <> 'E01' ) OR ( 1 = 1", "a ) without its (", ""},
+      {"AND 1 = 1; DELETE FROM EMPLOYEE", "", "a ; (a second statement)", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.filter1) + " | " + c.filter2);
+    TPayMod& m = fx.BoundPayMod();
+    if (*c.problem == 0) {
+      EXPECT_EQ(Selected(m, c.filter1, c.filter2), c.selected);
+    } else {
+      m.BuildEmployeeQuery();
+      const int lines = m.qryEmp.SQL().Count();
+      try {
+        AddEmployeeFilters(m.qryEmp, c.filter1, c.filter2);
+        FAIL() << "accepted";
+      } catch (const EDatabaseError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message, *c.filter1 ? std::string("Employee filter 1 ") + c.filter1 + " has " + c.problem +
+                                            "; it would change the employee query after it"
+                                      : std::string("Employee filter 2 ") + c.filter2 + " has " + c.problem +
+                                            "; it would change the employee query after it");
+      }
+      EXPECT_EQ(m.qryEmp.SQL().Count(), lines);
+    }
+    fx.FreePayMod();
+  }
+  EXPECT_EQ(fx.Company.Count("EMPLOYEE"), 12);
+}
+
 // The dates come from the user's EMPSERV row with the custom id "OFFSHORE":
 // the first column of a name is the one read.
 TEST(EmployeeQuery, OffshoreDatesComeFromTheUsersServiceRow) {

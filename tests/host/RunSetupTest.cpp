@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/Crypto.h"
 #include "host/RunModes.h"
@@ -130,14 +133,63 @@ TEST_F(SettingsFolder, SettingsFileKeysAndDefaults) {
   EXPECT_EQ(s.CredentialsFile, "/etc/payrun/credentials");
 }
 
-TEST_F(SettingsFolder, MalformedSettingsLineIsNamed) {
-  std::string path = Write("ORVIK.ini", "[PATH]\nDIR=/opt\nthis line is broken\n");
-  try {
-    TSettingsFile::Read(path);
-    FAIL();
-  } catch (const EPayrunError& e) {
-    EXPECT_EQ(std::string(e.what()), "Settings file " + path + ", line 3: not a [section] or a key = value line");
+// The file is shared with the suite's other modules: whatever they put in
+// it, the keys of this library are read as those modules read them, and
+// nothing stops the call.
+TEST_F(SettingsFolder, SharedSettingsFileIsReadLikeTheSuitesOtherPrograms) {
+  const std::string longValue(5000, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string dir;
+    std::string share;
+    std::vector<int> warnedLines;
+  } cases[] = {
+      {"indented keys are keys", "[PATH]\n  DIR = /opt/pay\n\tSHAREDIR=/srv/share\n", "/opt/pay", "/srv/share", {}},
+      {"long line of another module", "[REPORTS]\nLOGO=" + longValue + "\n[PATH]\nDIR=/opt/pay\n", "/opt/pay", "", {}},
+      {"long value of a key", "[PATH]\nSHAREDIR=/srv/" + longValue + "\n", "", "/srv/" + longValue, {}},
+      {"bare line in another section", "[PATH]\nDIR=/opt/pay\n[OTHER]\nthis line is free text\n[PATH]\nSHAREDIR=/s\n",
+       "/opt/pay", "/s", {4}},
+      {"duplicate key: the first counts", "[PATH]\nDIR=/first\n[path]\ndir=/second\n", "/first", "", {}},
+      {"CR LF line ends", "[PATH]\r\nDIR=/opt/pay\r\nSHAREDIR=/srv/share\r\n", "/opt/pay", "/srv/share", {}},
+      {"byte-order mark", "\xEF\xBB\xBF[PATH]\nDIR=/opt/pay\n", "/opt/pay", "", {}},
+      {"unclosed section: the one before goes on", "[PATH]\nDIR=/opt/pay\n[REPORTS\nSHAREDIR=/srv/share\n", "/opt/pay",
+       "/srv/share", {3}},
+      {"unclosed section first", "[PATH\nDIR=/opt/pay\n", "", "", {1}},
+      {"comments and blank lines", "; [PATH]\n# DIR=/no\n\n[PATH]\n  ; DIR=/no\nDIR=/opt/pay\n", "/opt/pay", "", {}},
+      {"quoted value, no inline comment", "[PATH]\nDIR=\"/opt/my pay\"\nSHAREDIR=/s ; here\n", "/opt/my pay", "/s ; here", {}},
+      {"key without name and NUL bytes", std::string("[PATH]\n=/x\nA\0B\nDIR=/opt/pay\n", 27), "/opt/pay", "", {2, 3}},
+      {"relative folders from the file's folder", "[PATH]\nDIR=pay/\nSHAREDIR=../share\n", FDir + "/pay/",
+       FDir + "/../share", {}},
+      {"no final line end", "[PATH]\nDIR=/opt/pay", "/opt/pay", "", {}},
+      {"empty file", "", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Write("ORVIK.ini", c.text);
+    TSettingsFile s = TSettingsFile::Read(path);
+    EXPECT_EQ(s.Dir, c.dir);
+    EXPECT_EQ(s.ShareDir, c.share);
+    EXPECT_EQ(s.TempDir, "/tmp");
+    ASSERT_EQ(s.Warnings.size(), c.warnedLines.size());
+    for (size_t i = 0; i < c.warnedLines.size(); ++i)
+      EXPECT_EQ(s.Warnings[i].rfind(path + ", line " + std::to_string(c.warnedLines[i]) + ": ", 0), 0u)
+          << s.Warnings[i];
   }
+}
+
+TEST_F(SettingsFolder, UnreadableSettingsFileGivesTheDefaults) {
+  std::string locked = Write("ORVIK.ini", "[PATH]\nDIR=/opt/pay\n", 0000);
+  mkdir((FDir + "/folder.ini").c_str(), 0700);
+  for (const std::string& path : {locked, FDir + "/folder.ini", std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    if (path == locked && access(path.c_str(), R_OK) == 0) continue;  // root reads every file
+    TSettingsFile s = TSettingsFile::Read(path);
+    EXPECT_EQ(s.Dir, "");
+    EXPECT_EQ(s.TempDir, "/tmp");
+    EXPECT_EQ(s.TempWorkDir, "/tmp/ORVIK8TMP");
+  }
+  EXPECT_TRUE(TSettingsFile::Read(FDir + "/none/ORVIK.ini").Warnings.empty());
 }
 
 TEST_F(SettingsFolder, CredentialsComeFromTheEnvironmentFirstThenTheOwnersFile) {

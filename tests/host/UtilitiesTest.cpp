@@ -197,9 +197,10 @@ TEST(Folders, TempBaseIsTheParentOfTemp) {
       {"/tmp/", nullptr, "/"},
       {"/tmp", nullptr, "/"},
       {"   ", "/var/tmp", ""},
-      {nullptr, "/var/tmp", "/var/"},
+      {nullptr, "/var/tmp", ""},  // TMPDIR is not read
       {nullptr, nullptr, ""},
       {"relative", nullptr, ""},
+      {"relative/sub", nullptr, ""},  // never under the current folder
   };
   for (const Case& c : cases) {
     if (c.temp) setenv("TEMP", c.temp, 1); else unsetenv("TEMP");

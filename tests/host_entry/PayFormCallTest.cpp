@@ -57,15 +57,12 @@ TEST_F(PayFormCall, TransferRunsStartWithTheHostsCustomerCode) {
   FToolkit.VerifyDone();
 }
 
-TEST_F(PayFormCall, MalformedSettingsFileStopsTheCallNamingTheLine) {
+TEST_F(PayFormCall, SettingsLinesOfOtherModulesNeverStopTheCall) {
   std::string settings = FFixture.Path() + "/ORVIK.ini";
-  std::ofstream(settings) << "[PATH]\nDIR=/opt\n[broken\n";
+  std::ofstream(settings) << "[PATH]\n  DIR=app\n[broken\nfree text of another module\n";
   FBlock.RunMode = "NONCLEAR";
-  try {
-    Run(settings);
-    FAIL();
-  } catch (const platform::rtl::EPayrunError& e) {
-    EXPECT_EQ(std::string(e.what()), "Settings file " + settings + ", line 3: not a [section] or a key = value line");
-  }
-  EXPECT_TRUE(FToolkit.Forms().empty());
+  FToolkit.ScriptModal("FormMain", TModalScript().Press("BitBtnCancel"));
+  Run(settings);
+  EXPECT_EQ(host::LibraryValues().AppFolder, FFixture.Path() + "/app/");
+  FToolkit.VerifyDone();
 }

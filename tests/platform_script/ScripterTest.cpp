@@ -132,6 +132,22 @@ TEST(Scripter, LimitsAreSettings) {
   EXPECT_EQ(ErrorOf(scripter), "Line 3, column 19: Formula stopped: text longer than 10 characters");
 }
 
+TEST(Scripter, OverlongScriptIsRefusedBeforeItIsParsed) {
+  TScripter scripter;
+  const std::string head = "function GetValue: Integer; begin Result := 7 end; { ";
+  const std::size_t limit = scripter.Limits().MaxSourceLength;
+  ASSERT_EQ(limit, 1024u * 1024u);
+  scripter.SetScript(head + std::string(limit - head.size() - 1, 'x') + "}");
+  EXPECT_EQ(scripter.CallFunction("GetValue").AsInteger(), 7);
+  scripter.SetScript(head + std::string(limit - head.size(), 'x') + "}");
+  EXPECT_EQ(ErrorOf(scripter), "Formula too long: 1048577 characters, at most 1048576");
+  EXPECT_THROW(scripter.Check(), EScriptError);
+  // Lines added one by one count the same.
+  scripter.Limits().MaxSourceLength = 40;
+  SetFormula(scripter, "1 + 2");
+  EXPECT_EQ(ErrorOf(scripter).rfind("Formula too long: ", 0), 0u);
+}
+
 TEST(Scripter, DeeplyNestedRoutinesStopBeforeTheStackRunsOut) {
   // Each call nests a long chain of if statements, so the machine stack is
   // the limit that is reached first.

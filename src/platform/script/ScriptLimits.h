@@ -8,6 +8,10 @@ namespace payrun::platform::script {
 // Bounds on one evaluation. Reaching one ends the evaluation with an
 // EScriptError "Formula stopped: ...".
 struct TScriptLimits {
+  // Characters of a script's text; a longer text is refused before it is
+  // parsed ("Formula too long: ..."), so no text can take the machine's
+  // memory while it is read.
+  std::size_t MaxSourceLength = 1024 * 1024;
   // Statements and expressions evaluated; long texts count one step for
   // every 256 characters copied, so no script can keep the machine busy.
   std::int64_t MaxSteps = 1000000;

@@ -50,6 +50,9 @@ void TScripter::AddLine(std::string_view line) {
 
 std::shared_ptr<const TProgram> TScripter::Program() {
   if (FProgram) return FProgram;
+  if (FScript.size() > FLimits.MaxSourceLength)
+    throw EScriptError("Formula too long: " + std::to_string(FScript.size()) + " characters, at most " +
+                       std::to_string(FLimits.MaxSourceLength));
   if (const TParsedScript* cached = FCache->Find(FScript)) {
     if (!cached->Program) throw EScriptError(cached->Error);
     FProgram = cached->Program;

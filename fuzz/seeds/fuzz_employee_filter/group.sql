@@ -1,0 +1,1 @@
+AND ( EMPLOYEE.PAY_GROUP = 'A' /* grp */ OR [EMPLOYEE]."DEPT" = 'it''s' ) -- end
