@@ -1,0 +1,422 @@
+#include "statutory/TaxSteps.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/LibraryValues.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/DateTime.h"
+#include "statutory/ChildRelief.h"
+#include "statutory/EpfRounding.h"
+#include "statutory/ReliefSteps.h"
+#include "statutory/TaxAccumulation.h"
+#include "statutory/TaxCategory.h"
+#include "statutory/TaxCycle.h"
+#include "statutory/TaxInstall.h"
+#include "statutory/TaxYearConstants.h"
+#include "statutory/ZakatSteps.h"
+
+namespace payrun::statutory {
+
+namespace {
+
+using engine::TFieldHandle;
+using engine::TTrxEng;
+using platform::rtl::Currency;
+using platform::rtl::Variant;
+
+Currency Abs(Currency value) { return value < Currency() ? -value : value; }
+
+Currency FirstSum(platform::db::TQuery& q) {
+  q.Open();
+  const Currency sum = q.Eof() ? Currency() : q.Fields().front()->AsCurrency();
+  q.Close();
+  return sum;
+}
+
+// The lines of the period the tax step nets against.
+struct TPeriodTaxLines {
+  bool CycleHasPcbOrCp39 = false;
+  bool EmployerBorne = false;
+  Currency OtherCyclesTax;  // "PCB" and "PCB_BYER" of the other cycles
+  Currency Cp39;            // "CP39" of the month
+};
+
+class TCalcTax {
+ public:
+  explicit TCalcTax(TTrxEng& e)
+      : FZakat(e),
+        FInactivate(&e.DataModule().AdsConnection1),
+        FInactivateOthers(&e.DataModule().AdsConnection1),
+        FMarital(Emp(e, "MARITAL_STATUS")),
+        FWifeWork(Emp(e, "WIFE_WORK_STATUS")),
+        FPcbType(Emp(e, "PCB_TYPE")),
+        FRepEnd(Emp(e, "REP_ENDPERIOD")),
+        FHired(Emp(e, "HIRED_DATE")),
+        FForeign(Emp(e, "IS_FOREIGN_TAX")),
+        FEndFt(Emp(e, "END_FT_PERIOD")),
+        FDisabled(Emp(e, "DISABLEDINDIVIDUAL")),
+        FDisabledSpouse(Emp(e, "DISABLEDSPOUSE")),
+        FOpenK1(e.Field(e.DataModule().qEmpTP3, "TAXCAL_F", "F_K1")),
+        FOpenKt(e.Field(e.DataModule().qEmpTP3, "TAXCAL_F", "F_KT")),
+        FOpenY1(e.Field(e.DataModule().qEmpTP3, "TAXCAL_F", "F_Y1")),
+        FOpenYt(e.Field(e.DataModule().qEmpTP3, "TAXCAL_F", "F_YT")),
+        FLineCycle(e.Field(e.Cat().tblDtrxAW_T, "P_DTRXAW", "CYCLE")),
+        FLineCode(e.Field(e.Cat().tblDtrxAW_T, "P_DTRXAW", "ALLW_DED_CODE")),
+        FLineAmount(e.Field(e.Cat().tblDtrxAW_T, "P_DTRXAW", "AMOUNT")),
+        FPcbLineAmount(e.Field(e.Cat().tblDtrxAW, "P_DTRXAW", "AMOUNT")),
+        FStartMonth(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "START_MTH")),
+        FStartYear(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "START_YEAR")),
+        FEndMonth(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_MTH")),
+        FEndYear(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_YEAR")),
+        FCodeName(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")) {
+    // Every record of the employee's period becomes inactive before the
+    // cycle's record is written; the whole month's record ("B") leaves the
+    // current cycle's records and the "X" records as they are.
+    for (const char* line : {"UPDATE TAXCAL_F SET STATUS = 'I'", "WHERE EMPCODE = :EMPCODE", "  AND PERIOD = :PERIOD"})
+      FInactivate.SQL().Add(line), FInactivateOthers.SQL().Add(line);
+    FInactivateOthers.SQL().Add("  AND CYCLE <> :CYCLE");
+    FInactivateOthers.SQL().Add("  AND TAX_TYPE <> 'X'");
+    for (const char* f : {"PERIOD", "CYCLE", "EMPCODE", "TAX_TYPE", "DESCRIPTION", "TAX_CATEGORY", "STATUS",
+                          "NEGATIVE_YT", "NEGATIVE_KT", "MODIFIED_BY", "MODIFIED_DATE"})
+      FRecord.push_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", f));
+    for (const char* f : {"EMPCODE", "PERIOD", "OPTION", "DESC", "TAX_CATEGORY", "N_TAX", "T_TAX", "B_FINAL_TAX",
+                          "TOTAL_TAX"})
+      FSummary.push_back(&e.Field(e.Cat().tblTaxCal, "TAXCAL", f));
+  }
+
+  void operator()(TTrxEng& e) {
+    e.FPcb = e.FPcbOri = e.FPcbEr = e.FZakat = e.FNettTax = Currency();
+    if (e.FYear < 2009 || !e.PcbByFormula()) engine::RaiseStepNotAvailable(e, "CalcTax (schedule method)");
+
+    TCycleTaxRequest request;
+    request.Cycle = e.FCycle;
+    request.StandingPcb = StandingPcbEffective(e);
+    if (!request.StandingPcb) return;
+    request.PeriodHasECycle = e.Cat().tblCycle.FindKey({Variant(e.FPeriod), Variant("E")});
+    // A bonus or special pay cycle is calculated only by its own run.
+    request.BonusOrSpecialRun = true;
+    const TPeriodTaxLines lines = PeriodLines(e);
+    request.CycleHasPcbOrCp39Line = lines.CycleHasPcbOrCp39;
+    request.OtherCyclesTax = lines.OtherCyclesTax;
+    request.Cp39 = lines.Cp39;
+    request.EmployerBorne = lines.EmployerBorne;
+    request.Cp39InNettTax = e.FCp39InNettTax;
+    request.PcbCodeExists = e.Cat().qryAllwCode.Locate("ALLOW_CODE", {Variant("PCB")});
+    if (const std::optional<RateBp> rate = FZakat.PercentRate()) {
+      request.PercentZakat = true;
+      request.ZakatPercent = Currency::FromRaw(static_cast<std::int64_t>(*rate) * (Currency::Scale / 100));
+    }
+    request.Formula = FormulaInput(e);
+
+    const TCycleTaxOutcome out = TaxForCycle(request, Bands(e));
+    WriteSummary(e, out);
+    if (!out.Taxed) return;
+    if (out.Cp39Stop) throw ETaxError(out.Error);
+    for (const TPcbFormulaResult& record : out.Records) WriteRecord(e, record);
+    if (out.PcbCodeMissing) {
+      e.LogError(e.EmployeeMessage(out.Error));
+      return;
+    }
+    e.FPcb = e.FPcbOri = out.Deduction;
+    e.FPcbEr = out.EmployerTax;
+    e.FZakat = out.Zakat;
+    e.FNettTax = out.Records.back().NettTaxAmt;
+    e.FPcbY1 = e.FPcbWage - e.FPcbBonusWage + (e.FCycle == "E" ? request.Formula.Benefits : Currency());
+    e.FPcbYt = e.FPcbBonusWage;
+    WritePcbLine(e, out.PcbLine, request.PcbCodeExists);
+  }
+
+ private:
+  static TFieldHandle& Emp(TTrxEng& e, const char* field) { return e.Field(e.Cat().qryEmp, "EMPLOYEE", field); }
+
+  // The standing "PCB" record of the employee, effective in the period.
+  bool StandingPcbEffective(TTrxEng& e) {
+    platform::db::TTable& standing = e.Cat().tblEmpAllw;
+    if (!standing.FindKey({Variant(e.FEmpNo), Variant("PCB")})) return false;
+    const int period = std::stoi(e.FPeriod);
+    const auto at = [](TFieldHandle& year, TFieldHandle& month) {
+      platform::db::TField* y = year.Find();
+      platform::db::TField* m = month.Find();
+      if (!y || !m || y->IsNull() || y->AsInteger() == 0) return 0;
+      return static_cast<int>(y->AsInteger() * 100 + m->AsInteger());
+    };
+    const int start = at(FStartYear, FStartMonth);
+    const int end = at(FEndYear, FEndMonth);
+    return (start == 0 || start <= period) && (end == 0 || period <= end);
+  }
+
+  TPeriodTaxLines PeriodLines(TTrxEng& e) {
+    TPeriodTaxLines out;
+    platform::db::TTable& lines = e.Cat().tblDtrxAW_T;
+    lines.SetRange({Variant(e.FEmpNo), Variant(e.FPeriod)}, {Variant(e.FEmpNo), Variant(e.FPeriod)});
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+      const std::string code = FLineCode().AsString();
+      const bool thisCycle = FLineCycle().AsString() == e.FCycle;
+      const Currency amount = Abs(FLineAmount().AsCurrency());
+      if (thisCycle && (code == "PCB" || code == "CP39")) out.CycleHasPcbOrCp39 = true;
+      if (thisCycle && (code == "@$PCB_ER" || code == "PCB_BYER")) out.EmployerBorne = true;
+      if (!thisCycle && (code == "PCB" || code == "PCB_BYER")) out.OtherCyclesTax += amount;
+      if (code == "CP39") out.Cp39 += amount;
+    }
+    lines.CancelRange();
+    return out;
+  }
+
+  TPcbFormulaInput FormulaInput(TTrxEng& e) {
+    TPcbFormulaInput in;
+    in.EmpCode = e.FEmpNo;
+    in.Year = e.FYear;
+    in.Month = std::stoi(e.FPeriod.substr(4, 2));
+    TTaxCategoryInput category;
+    category.Period = e.FPeriod;
+    category.MaritalStatus = FMarital.AsStringOrEmpty();
+    category.WifeWorkStatus = FWifeWork.AsStringOrEmpty();
+    category.Children = e.FChildRelief;
+    category.PcbType = FPcbType.AsStringOrEmpty();
+    category.RepEndPeriod = FRepEnd.AsStringOrEmpty();
+    if (platform::db::TField* hired = FHired.Find(); hired && !hired->IsNull()) category.HiredDate = hired->AsDateTime();
+    category.IsForeignTax = FForeign.AsStringOrEmpty();
+    category.EndFtPeriod = FEndFt.AsStringOrEmpty();
+    in.Category = BuildTaxCategory(category);
+    in.Status = TaxStatusOf(category);
+    in.DisabledIndividual = FDisabled.AsStringOrEmpty() == "T";
+    in.DisabledSpouse = FDisabledSpouse.AsStringOrEmpty() == "T";
+    in.Children = e.FChildRelief;
+
+    const auto& earlier = e.FEarlier;
+    in.PcbWage = e.FPcbWage + earlier.PcbWage;
+    in.PcbBonusWage = e.FPcbBonusWage + earlier.PcbBonus;
+    in.EpfBonusWage = e.FEpfBonusWage + earlier.EpfBonus;
+    // The employee's EPF of the period as it was deducted; the part of the
+    // ordinary wage in proportion when the period has a bonus.
+    in.EpfReliefWhole = Abs(e.FEpfEe + e.FVolEe + earlier.EmployeeCpf + earlier.EmployeeCpfVol);
+    in.EpfReliefOrdinary = in.EpfReliefWhole;
+    const Currency epfWage = e.FEpfWage + earlier.CpfOwWage;
+    if (in.EpfBonusWage != Currency() && epfWage > Currency()) {
+      const Currency ordinary = epfWage - in.EpfBonusWage;
+      in.EpfReliefOrdinary = RoundCents(
+          Currency::FromDouble(in.EpfReliefWhole.ToDouble() * ordinary.ToDouble() / epfWage.ToDouble()));
+    }
+    in.TaxExempt = Currency::FromDouble(e.FTaxExempt) + earlier.TaxExempt;
+    in.AddPayExempt = e.FAddPayExempt + earlier.AddPayExempt;
+    in.Benefits = Benefits(e);
+    in.Tp1Relief = e.FTaxWork1;
+    in.Tp1Deductions = e.FTaxWork2;
+    in.MaxRelief = MaxEpfRelief(e.FYear);
+
+    const TPeriodRange range = EarlierMonthsRange(e.FYear, in.Month);
+    host::TDataModule1& dm = e.DataModule();
+    in.AccumK = Accumulated(dm.qAccumRelief, e, range);
+    in.AccumY = Accumulated(dm.qAccumTaxwage, e, range);
+    in.AccumLP = Accumulated(dm.qAccumELP, e, range);
+    in.AccumZakat = Accumulated(dm.qAccumZakat, e, range);
+    in.AccumNetTax = Accumulated(dm.qAccumPCB, e, range);
+    // Figures brought forward from a previous employer.
+    platform::db::TQuery& opening = dm.qEmpTP3;
+    opening.Close();
+    opening.ParamByName("PERIOD").SetAsString(OpeningPeriod(e.FYear));
+    opening.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    opening.Open();
+    for (opening.First(); !opening.Eof(); opening.Next()) {
+      in.AccumK += FOpenK1.AsCurrencyOrZero() + FOpenKt.AsCurrencyOrZero();
+      in.AccumY += FOpenY1.AsCurrencyOrZero() + FOpenYt.AsCurrencyOrZero();
+    }
+    opening.Close();
+
+    const TZakatLines zakat = FZakat.Lines();
+    in.Zakat = Abs(zakat.Cycle + zakat.OtherCycles) + Abs(FZakat.Tp1Claims());
+    return in;
+  }
+
+  static Currency Accumulated(platform::db::TQuery& q, TTrxEng& e, const TPeriodRange& range) {
+    q.Close();
+    q.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    q.ParamByName("PERIOD_FROM").SetAsString(range.From);
+    q.ParamByName("PERIOD_TO").SetAsString(range.To);
+    return FirstSum(q);
+  }
+
+  static Currency Benefits(TTrxEng& e) {
+    platform::db::TQuery& q = e.DataModule().qTP2MonthlyAmt;
+    q.Close();
+    q.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    q.ParamByName("EMP_NO").SetAsString(e.FEmpNo);
+    return FirstSum(q);
+  }
+
+  // The band table of the run's year, read once.
+  const std::vector<TTaxBandRow>& Bands(TTrxEng& e) {
+    if (FBandsYear == e.FYear) return FBands;
+    FBands.clear();
+    FBandsYear = e.FYear;
+    platform::db::TTable& t = e.Cat().tblPCB_F;
+    const std::string year = std::to_string(e.FYear);
+    t.SetRange({Variant(year)}, {Variant(year)});
+    auto money = [&](const char* f) { return t.FieldByName(f).AsCurrency(); };
+    for (t.First(); !t.Eof(); t.Next()) {
+      TTaxBandRow row;
+      row.Year = e.FYear;
+      row.TaxCategory = t.FieldByName("TAX_CATEGORY").AsString();
+      row.TaxWageFrom = money("TAXWAGE_FROM");
+      row.TaxWageTo = money("TAXWAGE_TO");
+      row.M = money("F_M");
+      row.R = money("F_R");
+      row.B = money("F_B");
+      row.D = money("F_D");
+      row.S = money("F_S");
+      row.C = money("F_C");
+      row.DU = money("F_DU");
+      row.SU = money("F_SU");
+      FBands.push_back(std::move(row));
+    }
+    t.CancelRange();
+    return FBands;
+  }
+
+  void WriteSummary(TTrxEng& e, const TCycleTaxOutcome& out) {
+    if (!out.WriteSummary) return;
+    platform::db::TTable& t = e.Cat().tblTaxCal;
+    if (t.FindKey({Variant(e.FEmpNo), Variant(e.FPeriod)})) {
+      t.Edit();
+    } else {
+      t.Append();
+      (*FSummary[0])().SetAsString(e.FEmpNo);
+      (*FSummary[1])().SetAsString(e.FPeriod);
+    }
+    const TTaxSummary& s = out.Summary;
+    (*FSummary[2])().SetAsString(s.Option);
+    (*FSummary[3])().SetAsString(s.Desc);
+    (*FSummary[4])().SetAsString(s.TaxCategory);
+    (*FSummary[5])().SetAsCurrency(s.NTax);
+    (*FSummary[6])().SetAsCurrency(s.TTax);
+    (*FSummary[7])().SetAsCurrency(s.BFinalTax);
+    (*FSummary[8])().SetAsCurrency(s.TotalTax);
+    t.Post();
+  }
+
+  void Inactivate(TTrxEng& e, const TPcbFormulaResult& record) {
+    const bool whole = record.Description == PcbModeDescription(TPcbMode::AddPay);
+    platform::db::TQuery& q = whole ? FInactivateOthers : FInactivate;
+    q.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    q.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    if (whole) q.ParamByName("CYCLE").SetAsString(e.FCycle);
+    q.ExecSQL();
+  }
+
+  void WriteRecord(TTrxEng& e, const TPcbFormulaResult& r) {
+    Inactivate(e, r);
+    platform::db::TTable& t = e.Cat().tblTaxCal_F;
+    t.Refresh();
+    const auto key = [&](const std::string& type) {
+      return std::vector<Variant>{Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(type)};
+    };
+    // The whole month's record that turned out to have no additional
+    // remuneration replaces the cycle's normal record and its "X" record.
+    if (r.Description == PcbModeDescription(TPcbMode::AddPay) && r.TaxType != "B") {
+      for (const char* type : {"N", "X"})
+        if (t.FindKey(key(type))) t.Delete();
+      if (t.FindKey(key("B"))) t.Delete();
+    }
+    if (t.FindKey(key(r.TaxType))) {
+      t.Edit();
+    } else {
+      t.Append();
+      t.FieldByName("PERIOD").SetAsString(e.FPeriod);
+      t.FieldByName("CYCLE").SetAsString(e.FCycle);
+      t.FieldByName("EMPCODE").SetAsString(e.FEmpNo);
+      t.FieldByName("TAX_TYPE").SetAsString(r.TaxType);
+    }
+    auto money = [&](const char* f, Currency v) { t.FieldByName(f).SetAsCurrency(v); };
+    t.FieldByName("DESCRIPTION").SetAsString(r.Description);
+    t.FieldByName("TAX_CATEGORY").SetAsString(r.TaxCategory);
+    money("TAX_WAGE", r.TaxWage);
+    money("TAX_EXEMPT", r.TaxExempt);
+    money("ADDPAY_EXEMPT", r.AddPayExempt);
+    money("MAX_RELIEF", r.MaxRelief);
+    money("EPF_RELIEF", r.EpfRelief);
+    money("TP1_RELIEF", r.Tp1Relief);
+    money("CUR_RELIEF", r.CurRelief);
+    money("F_K", r.FK);
+    money("F_K1", r.FK1);
+    money("F_K2", r.FK2);
+    money("F_KT", r.FKT);
+    money("F_N", Currency::FromDouble(r.FN));
+    money("F_Y", r.FY);
+    money("F_Y1", r.FY1);
+    money("F_Y2", r.FY2);
+    money("F_YT", r.FYT);
+    money("F_D", r.FD);
+    money("F_S", r.FS);
+    money("F_C", r.FC);
+    money("F_ELP", r.FELP);
+    money("F_LP1", r.FLP1);
+    money("F_P", r.FP);
+    money("F_M", r.FM);
+    money("F_R", r.FR);
+    money("F_B", r.FB);
+    money("F_DU", r.FDU);
+    money("F_SU", r.FSU);
+    money("F_Z", r.FZ);
+    money("F_X", r.FX);
+    money("GROSS_TAX_AMT", r.GrossTaxAmt);
+    money("CUR_ZAKAT_AMT", r.CurZakatAmt);
+    money("NETT_TAX_AMT", r.NettTaxAmt);
+    money("TAX_YEAR_AMT", r.TaxYearAmt);
+    t.FieldByName("NEGATIVE_YT").SetAsString(r.NegativeYt);
+    t.FieldByName("NEGATIVE_KT").SetAsString(r.NegativeKt);
+    t.FieldByName("STATUS").SetAsString("A");
+    t.FieldByName("MODIFIED_BY").SetAsString(host::LibraryValues().UserId.substr(0, 8));
+    t.FieldByName("MODIFIED_DATE").SetAsDateTime(platform::rtl::Now());
+    t.Post();
+  }
+
+  // The cycle's "PCB" line: edited, or appended when the tax is not zero and
+  // the code exists.
+  void WritePcbLine(TTrxEng& e, Currency amount, bool codeExists) {
+    platform::db::TTable& lines = e.Cat().tblDtrxAW;
+    if (lines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant("PCB")})) {
+      lines.Edit();
+      FPcbLineAmount().SetAsCurrency(amount);
+      lines.Post();
+      return;
+    }
+    if (amount == Currency() || !codeExists) return;
+    lines.Append();
+    lines.FieldByName("PERIOD").SetAsString(e.FPeriod);
+    lines.FieldByName("CYCLE").SetAsString(e.FCycle);
+    lines.FieldByName("EMPCODE").SetAsString(e.FEmpNo);
+    lines.FieldByName("ALLW_DED_CODE").SetAsString("PCB");
+    lines.FieldByName("NO").SetAsInteger(1);
+    FPcbLineAmount().SetAsCurrency(amount);
+    lines.Post();
+  }
+
+  TZakatSource FZakat;
+  platform::db::TQuery FInactivate, FInactivateOthers;
+  TFieldHandle &FMarital, &FWifeWork, &FPcbType, &FRepEnd, &FHired, &FForeign, &FEndFt, &FDisabled, &FDisabledSpouse;
+  TFieldHandle &FOpenK1, &FOpenKt, &FOpenY1, &FOpenYt;
+  TFieldHandle &FLineCycle, &FLineCode, &FLineAmount, &FPcbLineAmount;
+  TFieldHandle &FStartMonth, &FStartYear, &FEndMonth, &FEndYear, &FCodeName;
+  std::vector<TFieldHandle*> FRecord, FSummary;
+  std::vector<TTaxBandRow> FBands;
+  int FBandsYear = 0;
+};
+
+}  // namespace
+
+void InstallCalcTax(TTrxEng& engine) {
+  auto tax = std::make_shared<TCalcTax>(engine);
+  engine.Steps.CalcTax = [tax](TTrxEng& e) { (*tax)(e); };
+}
+
+void InstallTaxSteps(TTrxEng& engine) {
+  InstallChildRelief(engine);
+  InstallReliefSteps(engine);
+  InstallCalcTax(engine);
+}
+
+}  // namespace payrun::statutory
