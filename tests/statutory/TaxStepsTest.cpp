@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PcbTestData.h"
+#include "StatutoryFixture.h"
+#include "platform/db/Table.h"
+#include "statutory/PcbFormula.h"
+#include "statutory/TaxInstall.h"
+
+namespace payrun::statutory {
+namespace {
+
+using test::TFieldValues;
+using testing::M;
+using testing::OfficialBands;
+using testing::Rm;
+using testing::TStatutoryFixture;
+using testing::TStatutoryOptions;
+using testing::Wages;
+
+// A company of 2024 that taxes by the formula, seeded with the official
+// bands, the "PCB" allowance code and the employee's standing "PCB" record;
+// the runner takes an employee through the statutory steps and the tax
+// steps of one cycle as the flow calls them.
+class TTaxFixture {
+ public:
+  explicit TTaxFixture(int month = 1, TFieldValues payPara = {{"PCB_BY_FORMULA", "T"}})
+      : Fx(TStatutoryOptions{2024, month, "2024", std::move(payPara)}) {
+    for (const TTaxBandRow& row : OfficialBands()) {
+      if (row.Year != 2024) continue;
+      Fx.Run.Company.Insert("PCB_F", {{"YEAR", "2024"},
+                                      {"TAX_CATEGORY", row.TaxCategory},
+                                      {"TAXWAGE_FROM", row.TaxWageFrom.ToDouble()},
+                                      {"TAXWAGE_TO", row.TaxWageTo.ToDouble()},
+                                      {"F_M", row.M.ToDouble()},
+                                      {"F_R", row.R.ToDouble()},
+                                      {"F_B", row.B.ToDouble()},
+                                      {"F_D", row.D.ToDouble()},
+                                      {"F_S", row.S.ToDouble()},
+                                      {"F_C", row.C.ToDouble()},
+                                      {"F_DU", row.DU.ToDouble()},
+                                      {"F_SU", row.SU.ToDouble()}});
+    }
+    Fx.Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "PCB"}, {"YEAR", "2024"}});
+  }
+
+  // A single employee with a standing "PCB" record; `more` adds fields.
+  void AddTaxpayer(const std::string& emp, const TFieldValues& more = {{"MARITAL_STATUS", "S"}},
+                   bool standingPcb = true) {
+    Fx.AddEmployee(emp, more);
+    if (standingPcb) Fx.Run.Company.Insert("EMP_ALW", {{"EMP_NO", emp}, {"ALLOW_CODE", "PCB"}, {"ID", ++FId}});
+  }
+
+  engine::TTrxEng& Engine() {
+    engine::TTrxEng& e = Fx.Engine();
+    if (!FInstalled) InstallTaxSteps(e), FInstalled = true;
+    return e;
+  }
+
+  // The month of the next cycles.
+  void MoveTo(int month) {
+    Fx.Options.Month = month;
+    Fx.Period = host::PeriodOf(2024, month);
+    Engine().FPeriod = Fx.Period;
+  }
+
+  // One cycle: salary (PCB and EPF wage) with `bonus` of it additional
+  // remuneration. Returns the cycle's deduction.
+  Currency RunCycle(const std::string& emp, const std::string& cycle, double salary, double bonus = 0) {
+    engine::TTrxEng& e = Engine();
+    // The cycle's "PCB" line, as the standing record brings it.
+    const TFieldValues line = {{"PERIOD", Fx.Period}, {"CYCLE", cycle}, {"EMPCODE", emp}, {"ALLW_DED_CODE", "PCB"}};
+    if (Fx.Run.Company.Count("P_DTRXAW", line) == 0) {
+      TFieldValues row = line;
+      row.push_back({"NO", 1});
+      row.push_back({"AMOUNT", 0.0});
+      Fx.Run.Company.Insert("P_DTRXAW", row);
+    }
+    testing::TCycleWages w = Wages(salary);
+    w.Bonus = M(bonus);
+    Fx.RunCycle(emp, cycle, w);
+    e.Steps.LoadChildRelief(e);
+    e.FPcbWage = M(salary);
+    e.FPcbBonusWage = M(bonus);
+    e.Steps.Tp1Relief(e);
+    e.Steps.CalcTax(e);
+    return e.FPcb;
+  }
+
+  std::vector<test::TRecord> ActiveRecords(const std::string& emp) {
+    return Fx.Run.Company.Rows("TAXCAL_F", {{"EMPCODE", emp}, {"STATUS", "A"}}, "PERIOD, TAX_TYPE");
+  }
+
+  // The active record of a period and type.
+  test::TRecord Record(const std::string& emp, const std::string& period, const std::string& type) {
+    return Fx.Run.Company.Rows("TAXCAL_F", {{"EMPCODE", emp}, {"PERIOD", period}, {"TAX_TYPE", type}, {"STATUS", "A"}})
+        .at(0);
+  }
+
+  TStatutoryFixture Fx;
+
+ private:
+  int FId = 0;
+  bool FInstalled = false;
+};
+
+// ---- A normal month ---------------------------------------------------------------
+
+// An employee code with a quote runs like any other: the statements take it
+// as a parameter.
+class NormalMonths : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NormalMonths, FiveThousandAMonthDeducts110EveryMonthWithOneActiveRecordPerMonth) {
+  const std::string emp = GetParam();
+  TTaxFixture fx;
+  fx.AddTaxpayer(emp);
+  for (int month = 1; month <= 3; ++month) {
+    fx.MoveTo(month);
+    EXPECT_EQ(fx.RunCycle(emp, "E", 5000), -Rm("110.00")) << "month " << month;
+  }
+  // February calculated again: still one active record, and March's sums
+  // see February once.
+  fx.MoveTo(2);
+  EXPECT_EQ(fx.RunCycle(emp, "E", 5000), -Rm("110.00"));
+  fx.MoveTo(3);
+  EXPECT_EQ(fx.RunCycle(emp, "E", 5000), -Rm("110.00"));
+
+  const std::vector<test::TRecord> records = fx.ActiveRecords(emp);
+  ASSERT_EQ(records.size(), 3u);
+  const test::TRecord& jan = records[0];
+  EXPECT_EQ(jan["PERIOD"].AsString(), "202401");
+  EXPECT_EQ(jan["TAX_TYPE"].AsString(), "N");
+  EXPECT_EQ(jan["DESCRIPTION"].AsString(), "Monthly Income Tax Calculation");
+  EXPECT_EQ(jan["TAX_CATEGORY"].AsString(), "K1");
+  EXPECT_EQ(jan["F_K1"].AsCurrency(), Rm("550"));
+  EXPECT_EQ(jan["F_K2"].AsCurrency(), Rm("313.63"));
+  EXPECT_EQ(jan["F_P"].AsCurrency(), Rm("47000.07"));
+  EXPECT_EQ(jan["NETT_TAX_AMT"].AsCurrency(), Rm("110.00"));
+  const test::TRecord& mar = records[2];
+  EXPECT_EQ(mar["F_K"].AsCurrency(), Rm("1100"));
+  EXPECT_EQ(mar["F_Y"].AsCurrency(), Rm("10000"));
+  EXPECT_EQ(mar["F_X"].AsCurrency(), Rm("220.00"));
+  EXPECT_EQ(mar["F_N"].AsCurrency(), Rm("9"));
+
+  const std::vector<test::TRecord> summary = fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", emp}});
+  ASSERT_EQ(summary.size(), 3u);
+  EXPECT_EQ(summary[0]["DESC"].AsString(), "Normal PCB");
+  EXPECT_EQ(summary[0]["N_TAX"].AsCurrency(), Rm("110.00"));
+  EXPECT_EQ(fx.Fx.Run.Company.Rows("P_DTRXAW", {{"EMPCODE", emp}, {"ALLW_DED_CODE", "PCB"}, {"PERIOD", "202403"}})
+                .at(0)["AMOUNT"]
+                .AsCurrency(),
+            -Rm("110.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(TaxSteps, NormalMonths, ::testing::Values("E001", "O'NEIL"));
+
+// ---- A bonus month ------------------------------------------------------------------
+
+TEST(TaxSteps, BonusInTheEndMonthCycleTaxesTheWholeMonthAsNormalFormula) {
+  // January, 5,000.00 salary and 5,000.00 bonus; EPF 1,100.00 of which 550.00
+  // on the salary. "X": 110.00, year 1320.00. "B": Kt = 550, K2 =
+  // cut(2900 / 11) = 263.63, P = 4450 + 4736.37 x 11 + 4450 - 9000 =
+  // 52000.07, T = cut(2000.07 x 11 % + 1500) = 1720.00, A = 1720 - 1320 =
+  // 400.00, N = 400 + 110 = 510.00.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  EXPECT_EQ(fx.RunCycle("E001", "E", 10000, 5000), -Rm("510.00"));
+  ASSERT_EQ(fx.ActiveRecords("E001").size(), 2u);
+  const test::TRecord whole = fx.Record("E001", "202401", "B");
+  EXPECT_EQ(whole["F_YT"].AsCurrency(), Rm("5000"));
+  EXPECT_EQ(whole["F_KT"].AsCurrency(), Rm("550"));
+  EXPECT_EQ(whole["F_P"].AsCurrency(), Rm("52000.07"));
+  EXPECT_EQ(whole["GROSS_TAX_AMT"].AsCurrency(), Rm("510.00"));
+  EXPECT_EQ(fx.Record("E001", "202401", "X")["GROSS_TAX_AMT"].AsCurrency(), Rm("110.00"));
+  const test::TRecord summary = fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", "E001"}}).at(0);
+  EXPECT_EQ(summary["DESC"].AsString(), "Calculate Bonus as normal formula");
+  EXPECT_EQ(summary["B_FINAL_TAX"].AsCurrency(), Rm("400.00"));
+  EXPECT_EQ(summary["N_TAX"].AsCurrency(), Rm("110.00"));
+
+  // February without a bonus: the sums count January's whole month once.
+  fx.MoveTo(2);
+  fx.RunCycle("E001", "E", 5000);
+  ASSERT_EQ(fx.ActiveRecords("E001").size(), 3u);
+  const test::TRecord feb = fx.Record("E001", "202402", "N");
+  EXPECT_EQ(feb["F_Y"].AsCurrency(), Rm("10000"));
+  EXPECT_EQ(feb["F_K"].AsCurrency(), Rm("1100"));
+  EXPECT_EQ(feb["F_X"].AsCurrency(), Rm("510.00"));
+}
+
+// ---- Gates and faults ---------------------------------------------------------------
+
+TEST(TaxSteps, NoStandingPcbRecordNoTaxAndNothingWritten) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001", {{"MARITAL_STATUS", "S"}}, false);
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), Currency());
+  EXPECT_EQ(fx.Fx.Run.Company.Count("TAXCAL_F"), 0);
+  EXPECT_EQ(fx.Fx.Run.Company.Count("TAXCAL"), 0);
+}
+
+TEST(TaxSteps, UnknownMaritalStatusStopsTheEmployeeNamingYearAndWritesNoRecord) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001", {{"MARITAL_STATUS", "X"}});
+  try {
+    fx.RunCycle("E001", "E", 5000);
+    FAIL() << "no error";
+  } catch (const ETaxError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("E001"), std::string::npos) << message;
+    EXPECT_NE(message.find("2024"), std::string::npos) << message;
+  }
+  EXPECT_EQ(fx.Fx.Run.Company.Count("TAXCAL_F"), 0);
+}
+
+TEST(TaxSteps, YearWithoutBandsStopsTheEmployee) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Connection().Execute("DELETE FROM PCB_F");
+  EXPECT_THROW(fx.RunCycle("E001", "E", 5000), ETaxError);
+  EXPECT_EQ(fx.Fx.Run.Company.Count("TAXCAL_F"), 0);
+}
+
+// ---- Child relief -------------------------------------------------------------------
+
+TEST(TaxSteps, ChildReliefUnitsFromTheLatestDeclarationAndTheYearsRates) {
+  // Two children in A in full, one in B claimed half; A 1 / 0.5, B 4 / 2:
+  // 2 x 1 + 1 x 2 = 4.0. The declaration of February stands for March; a
+  // later one does not.
+  TTaxFixture fx(3);
+  fx.AddTaxpayer("E001", {{"MARITAL_STATUS", "M"}, {"WIFE_WORK_STATUS", "F"}});
+  fx.Fx.Run.Company.Insert("EMPCHILDRATE", {{"YEAR", "2024"}, {"CODE", "A"}, {"Rate100", 1.0}, {"Rate50", 0.5}});
+  fx.Fx.Run.Company.Insert("EMPCHILDRATE", {{"YEAR", "2024"}, {"CODE", "B"}, {"Rate100", 4.0}, {"Rate50", 2.0}});
+  fx.Fx.Run.Company.Insert("EMPCHILD", {{"EMP_NO", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202401"}, {"ChildA100", 1.0}});
+  fx.Fx.Run.Company.Insert("EMPCHILD",
+                           {{"EMP_NO", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202402"}, {"ChildA100", 2.0},
+                            {"ChildB50", 1.0}});
+  fx.Fx.Run.Company.Insert("EMPCHILD", {{"EMP_NO", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202405"}, {"ChildA100", 9.0}});
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FChildRelief, Rm("4.0"));
+  EXPECT_EQ(fx.ActiveRecords("E001").at(0)["TAX_CATEGORY"].AsString(), "KN4.0");
+}
+
+TEST(TaxSteps, NoChildDeclarationGivesNoUnits) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FChildRelief, Currency());
+}
+
+// ---- TP1 ----------------------------------------------------------------------------
+
+TEST(TaxSteps, OnlyApprovedReliefClaimsReduceTheTax) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "LIFE"}, {"GROUP_CODE", "CPFEMPEE"},
+                                          {"MAX_REFUND", 3000.0}, {"STATUS", "A"}, {"CATEGORY", "TP1"}});
+  fx.Fx.Run.Company.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202401"},
+                                          {"REFUND_CODE", "LIFE"}, {"AMOUNT", 1000.0}, {"APPROVAL", "N"}, {"STATUS", "A"}});
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FTaxWork1, Currency());
+  EXPECT_EQ(fx.ActiveRecords("E001").at(0)["TP1_RELIEF"].AsCurrency(), Currency());
+
+  fx.Fx.Run.Company.Connection().Execute("UPDATE EMP_TAXREF SET APPROVAL = 'Y'");
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FTaxWork1, Rm("1000"));
+  EXPECT_EQ(fx.ActiveRecords("E001").at(0)["TP1_RELIEF"].AsCurrency(), Rm("1000"));
+}
+
+TEST(TaxSteps, DeductionClaimCountsWithinWhatIsLeftOfItsYearlyMaximum) {
+  // A claim of 1,000.00 against a remaining maximum of 300.00: 300.00.
+  TTaxFixture fx(2);
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "MED"}, {"MAX_REFUND", 800.0},
+                                          {"STATUS", "A"}, {"TYPE", "D"}, {"IS_GROUP", "N"}, {"CATEGORY", "TP1"}});
+  fx.Fx.Run.Company.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202401"},
+                                          {"REFUND_CODE", "MED"}, {"AMOUNT", 500.0}, {"APPROVAL", "Y"}, {"STATUS", "A"}});
+  fx.Fx.Run.Company.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202402"},
+                                          {"REFUND_CODE", "MED"}, {"AMOUNT", 1000.0}, {"APPROVAL", "Y"}, {"STATUS", "A"}});
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FTaxWork2, Rm("300"));
+  EXPECT_EQ(fx.ActiveRecords("E001").at(0)["F_LP1"].AsCurrency(), Rm("300"));
+}
+
+TEST(TaxSteps, CompanyWithoutSocsoReliefNeverStopsOnTheSocsoClaim) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  engine::TTrxEng& e = fx.Engine();
+  fx.Fx.LoadEmployee("E001", "E");
+  EXPECT_NO_THROW(e.Steps.Tp1SocsoRelief(e));
+}
+
+}  // namespace
+}  // namespace payrun::statutory
