@@ -41,6 +41,7 @@ Currency FirstSum(platform::db::TQuery& q) {
 struct TPeriodTaxLines {
   bool CycleHasPcbOrCp39 = false;
   bool EmployerBorne = false;
+  std::string EmployerCode;  // "@$PCB_ER" or "PCB_BYER"
   Currency OtherCyclesTax;  // "PCB" and "PCB_BYER" of the other cycles
   Currency Cp39;            // "CP39" of the month
 };
@@ -127,7 +128,12 @@ class TCalcTax {
     e.FNettTax = out.Records.back().NettTaxAmt;
     e.FPcbY1 = e.FPcbWage - e.FPcbBonusWage + (e.FCycle == "E" ? request.Formula.Benefits : Currency());
     e.FPcbYt = e.FPcbBonusWage;
-    WritePcbLine(e, out.PcbLine, request.PcbCodeExists);
+    // The month's relief of a normal month, less what the earlier cycles
+    // of the period already recorded.
+    if (out.Records.back().TaxType == "N") e.FPcbRelief = out.Records.back().CurRelief - e.FEarlier.PcbRelief;
+    WriteLine(e, "PCB", out.PcbLine, request.PcbCodeExists);
+    if (request.PercentZakat) WriteLine(e, "ZAKAT", out.ZakatLine, true);
+    if (request.EmployerBorne) WriteLine(e, lines.EmployerCode, out.EmployerTax, true);
   }
 
  private:
@@ -158,7 +164,7 @@ class TCalcTax {
       const bool thisCycle = FLineCycle().AsString() == e.FCycle;
       const Currency amount = Abs(FLineAmount().AsCurrency());
       if (thisCycle && (code == "PCB" || code == "CP39")) out.CycleHasPcbOrCp39 = true;
-      if (thisCycle && (code == "@$PCB_ER" || code == "PCB_BYER")) out.EmployerBorne = true;
+      if (thisCycle && (code == "@$PCB_ER" || code == "PCB_BYER")) out.EmployerBorne = true, out.EmployerCode = code;
       if (!thisCycle && (code == "PCB" || code == "PCB_BYER")) out.OtherCyclesTax += amount;
       if (code == "CP39") out.Cp39 += amount;
     }
@@ -374,11 +380,11 @@ class TCalcTax {
     t.Post();
   }
 
-  // The cycle's "PCB" line: edited, or appended when the tax is not zero and
-  // the code exists.
-  void WritePcbLine(TTrxEng& e, Currency amount, bool codeExists) {
+  // A tax line of the cycle: edited, or appended when the amount is not zero
+  // and the code exists.
+  void WriteLine(TTrxEng& e, const std::string& code, Currency amount, bool codeExists) {
     platform::db::TTable& lines = e.Cat().tblDtrxAW;
-    if (lines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant("PCB")})) {
+    if (lines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(code)})) {
       lines.Edit();
       FPcbLineAmount().SetAsCurrency(amount);
       lines.Post();
@@ -389,7 +395,7 @@ class TCalcTax {
     lines.FieldByName("PERIOD").SetAsString(e.FPeriod);
     lines.FieldByName("CYCLE").SetAsString(e.FCycle);
     lines.FieldByName("EMPCODE").SetAsString(e.FEmpNo);
-    lines.FieldByName("ALLW_DED_CODE").SetAsString("PCB");
+    lines.FieldByName("ALLW_DED_CODE").SetAsString(code);
     lines.FieldByName("NO").SetAsInteger(1);
     FPcbLineAmount().SetAsCurrency(amount);
     lines.Post();

@@ -93,6 +93,21 @@ class TTaxFixture {
     return Fx.Run.Company.Rows("TAXCAL_F", {{"EMPCODE", emp}, {"STATUS", "A"}}, "PERIOD, TAX_TYPE");
   }
 
+  // A line of the current period.
+  void AddLine(const std::string& emp, const std::string& cycle, const std::string& code, double amount) {
+    Fx.Run.Company.Insert("P_DTRXAW", {{"PERIOD", Fx.Period},
+                                       {"CYCLE", cycle},
+                                       {"EMPCODE", emp},
+                                       {"ALLW_DED_CODE", code},
+                                       {"NO", 1},
+                                       {"AMOUNT", amount}});
+  }
+  Currency LineAmount(const std::string& emp, const std::string& code) {
+    return Fx.Run.Company.Rows("P_DTRXAW", {{"EMPCODE", emp}, {"PERIOD", Fx.Period}, {"ALLW_DED_CODE", code}})
+        .at(0)["AMOUNT"]
+        .AsCurrency();
+  }
+
   // The active record of a period and type.
   test::TRecord Record(const std::string& emp, const std::string& period, const std::string& type) {
     return Fx.Run.Company.Rows("TAXCAL_F", {{"EMPCODE", emp}, {"PERIOD", period}, {"TAX_TYPE", type}, {"STATUS", "A"}})
@@ -187,6 +202,77 @@ TEST(TaxSteps, BonusInTheEndMonthCycleTaxesTheWholeMonthAsNormalFormula) {
   EXPECT_EQ(feb["F_Y"].AsCurrency(), Rm("10000"));
   EXPECT_EQ(feb["F_K"].AsCurrency(), Rm("1100"));
   EXPECT_EQ(feb["F_X"].AsCurrency(), Rm("510.00"));
+}
+
+TEST(TaxSteps, RerunOfTheMonthAfterTheBonusIsRemovedLeavesOneActiveNormalRecord) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.RunCycle("E001", "E", 10000, 5000);
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), -Rm("110.00"));
+  const std::vector<test::TRecord> records = fx.ActiveRecords("E001");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["TAX_TYPE"].AsString(), "N");
+  EXPECT_EQ(fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", "E001"}}).at(0)["DESC"].AsString(), "Normal PCB");
+}
+
+// ---- Zakat, CP39 and employer-borne tax ---------------------------------------------
+
+TEST(TaxSteps, ZakatAboveTheTaxClearsItAndTheNextMonthsCountTheWholeZakat) {
+  // Tax 110.00, zakat 150.00: nothing deducted, 110.00 offset, 150.00 paid.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "ZAKATSW"}, {"YEAR", "2024"}, {"IS_ZAKAT", "T"}});
+  fx.AddLine("E001", "E", "ZAKATSW", -150);
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), Currency());
+  EXPECT_EQ(fx.Engine().FZakat, -Rm("110.00"));
+  const test::TRecord jan = fx.Record("E001", "202401", "N");
+  EXPECT_EQ(jan["GROSS_TAX_AMT"].AsCurrency(), Rm("110.00"));
+  EXPECT_EQ(jan["CUR_ZAKAT_AMT"].AsCurrency(), Rm("150.00"));
+  EXPECT_EQ(jan["NETT_TAX_AMT"].AsCurrency(), Currency());
+  // February: T 1320.00 less Z 150.00 over 11 months: cut(106.36) = 106.36, 106.40.
+  fx.MoveTo(2);
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), -Rm("106.40"));
+  EXPECT_EQ(fx.Record("E001", "202402", "N")["F_Z"].AsCurrency(), Rm("150.00"));
+}
+
+struct TCp39Case {
+  const char* Name;
+  const char* Option;
+  bool Stops;
+};
+
+class Cp39 : public ::testing::TestWithParam<TCp39Case> {};
+
+TEST_P(Cp39, Cp39ThatClearsTheTaxStopsOnlyWithoutTheCompanyOption) {
+  TTaxFixture fx(1, {{"PCB_BY_FORMULA", "T"}, {"CP39_IN_NETT_TAX_AMT", GetParam().Option}});
+  fx.AddTaxpayer("E001");
+  fx.AddLine("E001", "E", "CP39", -110);
+  if (GetParam().Stops) {
+    try {
+      fx.RunCycle("E001", "E", 5000);
+      FAIL() << "no stop";
+    } catch (const ETaxError& error) {
+      EXPECT_STREQ(error.what(),
+                   "System is unable to process tax for Employee# E001 due to the option in Company Setup for "
+                   "\"Include code CP39 in Nett Tax\" is currently disabled.");
+    }
+  } else {
+    EXPECT_EQ(fx.RunCycle("E001", "E", 5000), Currency());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TaxSteps, Cp39,
+                         ::testing::Values(TCp39Case{"OptionOff", "F", true}, TCp39Case{"OptionOn", "T", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TaxSteps, EmployerBorneTaxIsWrittenPositiveOnItsLine) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.AddLine("E001", "E", "PCB_BYER", 0);
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FPcbEr, Rm("110.00"));
+  EXPECT_EQ(fx.LineAmount("E001", "PCB_BYER"), Rm("110.00"));
+  EXPECT_EQ(fx.LineAmount("E001", "PCB"), -Rm("110.00"));
 }
 
 // ---- Gates and faults ---------------------------------------------------------------
