@@ -1,10 +1,15 @@
 #include "statutory/ReliefSteps.h"
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/LibraryValues.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/rtl/DateTime.h"
+#include "statutory/PcbFormula.h"
 #include "statutory/ReliefRules.h"
 #include "statutory/TaxAccumulation.h"
 
@@ -23,10 +28,106 @@ Currency FirstSum(platform::db::TQuery& q) {
   return sum;
 }
 
+void AddLines(platform::db::TQuery& q, std::initializer_list<const char*> lines) {
+  for (const char* line : lines) q.SQL().Add(line);
+}
+
+// The automatic TP1 claim of the employee's SOCSO and EIS, for a company
+// that counts them as a tax relief (IS_SOCSO_PCB). The claim code of the
+// year is the TP1 code "SOCSO" (or the code of the group "SOCSO").
+class TSocsoClaim {
+ public:
+  explicit TSocsoClaim(TTrxEng& e)
+      : FUsed(&e.DataModule().AdsConnection1),
+        FDelete(&e.DataModule().AdsConnection1),
+        FInsert(&e.DataModule().AdsConnection1),
+        FUpdate(&e.DataModule().AdsConnection1),
+        FCode(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "REFUND_CODE")),
+        FGroup(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "GROUP_CODE")),
+        FMax(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "MAX_REFUND")),
+        FDescription(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "DESCRIPTION")) {
+    AddLines(FUsed, {"SELECT SUM( AMOUNT ) AS TOTAL_AMT FROM EMP_TAXREF", "WHERE YEAR = :YEAR",
+                     "  AND EMPCODE = :EMPCODE", "  AND REFUND_CODE = :REFUND_CODE", "  AND PERIOD < :PERIOD"});
+    AddLines(FDelete, {"DELETE FROM EMP_TAXREF", "WHERE EMPCODE = :EMPCODE", "  AND YEAR = :YEAR",
+                       "  AND PERIOD = :PERIOD", "  AND REFUND_CODE = :REFUND_CODE", "  AND IS_LOCK = 1"});
+    AddLines(FInsert, {"INSERT INTO EMP_TAXREF ( EMPCODE, YEAR, REFUND_CODE, REFUND_DATE, PERIOD, STATUS, REFERENCE,",
+                       "  REMARKS, AMOUNT, APPROVAL, APPROVED_DATE, IS_LOCK )",
+                       "VALUES ( :EMPCODE, :YEAR, :REFUND_CODE, :REFUND_DATE, :PERIOD, 'A',",
+                       "  'System Auto-transfer From Modify Record', :REMARKS, :AMOUNT, 'Y', :APPROVED_DATE, 1 )"});
+    AddLines(FUpdate, {"UPDATE EMP_TAXREF SET AMOUNT = :AMOUNT, MODIFIED_BY = :MODIFIED_BY,",
+                       "  MODIFIED_DATE = :MODIFIED_DATE", "WHERE EMPCODE = :EMPCODE", "  AND YEAR = :YEAR",
+                       "  AND PERIOD = :PERIOD", "  AND REFUND_CODE = :REFUND_CODE", "  AND IS_LOCK = 1"});
+  }
+
+  // AutoSocsoClaim.
+  void Claim(TTrxEng& e) {
+    if (!e.FSocsoPcb) return;
+    FindCode(e);
+    FUsed.Close();
+    SetKey(FUsed, e);
+    const Currency used = FirstSum(FUsed);
+    const Currency amount = AutoSocsoClaimAmount(e.FYear, FCodeMax, used, e.FSocsoEe + e.FEarlier.SocsoEe,
+                                                 e.FEisEe + e.FEarlier.EisEe);
+    SetKey(FDelete, e);
+    FDelete.ExecSQL();
+    SetKey(FInsert, e);
+    const platform::rtl::TDateTime now = platform::rtl::Now();
+    FInsert.ParamByName("REFUND_DATE").SetAsDateTime(now);
+    FInsert.ParamByName("APPROVED_DATE").SetAsDateTime(now);
+    FInsert.ParamByName("REMARKS").SetAsString(FCodeDescription);
+    FInsert.ParamByName("AMOUNT").SetAsCurrency(amount);
+    FInsert.ExecSQL();
+  }
+
+  // ClearSocsoClaim: the locked claim brought back to the other cycles'
+  // SOCSO (and EIS) when this cycle has none.
+  void Clear(TTrxEng& e) {
+    if (!e.FSocsoPcb) return;
+    FindCode(e);
+    const std::optional<Currency> kept = ClearedSocsoClaim(e.FYear, -e.FEarlier.SocsoEe, -e.FEarlier.EisEe);
+    if (!kept) {
+      SetKey(FDelete, e);
+      FDelete.ExecSQL();
+      return;
+    }
+    SetKey(FUpdate, e);
+    FUpdate.ParamByName("AMOUNT").SetAsCurrency(*kept);
+    FUpdate.ParamByName("MODIFIED_BY").SetAsString(host::LibraryValues().UserId.substr(0, 8));
+    FUpdate.ParamByName("MODIFIED_DATE").SetAsDateTime(platform::rtl::Now());
+    FUpdate.ExecSQL();
+  }
+
+ private:
+  void FindCode(TTrxEng& e) {
+    platform::db::TQuery& codes = e.Cat().qryPCBRef;
+    bool found = false;
+    for (codes.First(); !codes.Eof() && !found; codes.Next()) {
+      if (FCode().AsString() != "SOCSO" && FGroup().AsString() != "SOCSO") continue;
+      FCodeName = FCode().AsString();
+      FCodeMax = FMax.AsCurrencyOrZero();
+      FCodeDescription = FDescription.AsStringOrEmpty();
+      found = true;
+    }
+    if (!found) throw ETaxError(std::string(Tp1SocsoNotFoundMessage));
+  }
+
+  void SetKey(platform::db::TQuery& q, TTrxEng& e) {
+    q.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    q.ParamByName("YEAR").SetAsString(std::to_string(e.FYear));
+    q.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    q.ParamByName("REFUND_CODE").SetAsString(FCodeName);
+  }
+
+  platform::db::TQuery FUsed, FDelete, FInsert, FUpdate;
+  engine::TFieldHandle &FCode, &FGroup, &FMax, &FDescription;
+  std::string FCodeName, FCodeDescription;
+  Currency FCodeMax;
+};
+
 class TTp1Relief {
  public:
-  explicit TTp1Relief(TTrxEng& e)
-      : FRelief(&e.DataModule().AdsConnection1) {
+  TTp1Relief(TTrxEng& e, std::shared_ptr<TSocsoClaim> socso)
+      : FSocso(std::move(socso)), FRelief(&e.DataModule().AdsConnection1) {
     // Only approved claims reduce the tax.
     for (const char* line :
          {"SELECT SUM( EMP_TAXREF.AMOUNT ) AS TOT_AMT", "FROM EMP_TAXREF, PCBREF_TBL",
@@ -37,6 +138,7 @@ class TTp1Relief {
   }
 
   void operator()(TTrxEng& e) {
+    FSocso->Claim(e);
     FRelief.Close();
     FRelief.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
     FRelief.ParamByName("YEAR").SetAsString(std::to_string(e.FYear));
@@ -81,19 +183,19 @@ class TTp1Relief {
     return Tp1Deductions(claims);
   }
 
+  std::shared_ptr<TSocsoClaim> FSocso;
   platform::db::TQuery FRelief;
 };
 
 }  // namespace
 
 void InstallReliefSteps(TTrxEng& engine) {
-  auto relief = std::make_shared<TTp1Relief>(engine);
-  engine.Steps.Tp1Relief = [relief](TTrxEng& e) { (*relief)(e); };
   // A company that does not count SOCSO and EIS as a tax relief keeps no
   // automatic claim, and never needs the year's SOCSO refund code.
-  engine.Steps.Tp1SocsoRelief = [](TTrxEng& e) {
-    if (e.FSocsoPcb) engine::RaiseStepNotAvailable(e, "Tp1SocsoRelief");
-  };
+  auto socso = std::make_shared<TSocsoClaim>(engine);
+  auto relief = std::make_shared<TTp1Relief>(engine, socso);
+  engine.Steps.Tp1Relief = [relief](TTrxEng& e) { (*relief)(e); };
+  engine.Steps.Tp1SocsoRelief = [socso](TTrxEng& e) { socso->Clear(e); };
 }
 
 }  // namespace payrun::statutory

@@ -368,6 +368,39 @@ TEST(TaxSteps, DeductionClaimCountsWithinWhatIsLeftOfItsYearlyMaximum) {
   EXPECT_EQ(fx.ActiveRecords("E001").at(0)["F_LP1"].AsCurrency(), Rm("300"));
 }
 
+TEST(TaxSteps, AutomaticSocsoClaimTakesWhatIsLeftOfTheYearlyMaximum) {
+  // MAX_REFUND 350.00 with 340.00 claimed in January: February's claim is
+  // 10.00 (the month's SOCSO and EIS exceed it), and it counts as a deduction.
+  TTaxFixture fx(2, {{"PCB_BY_FORMULA", "T"}, {"IS_SOCSO_PCB", "T"}});
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "SOCSO"}, {"MAX_REFUND", 350.0},
+                                          {"STATUS", "A"}, {"TYPE", "D"}, {"IS_GROUP", "N"}, {"CATEGORY", "TP1"},
+                                          {"DESCRIPTION", "SOCSO and EIS"}});
+  fx.Fx.Run.Company.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202401"},
+                                          {"REFUND_CODE", "SOCSO"}, {"AMOUNT", 340.0}, {"APPROVAL", "Y"},
+                                          {"STATUS", "A"}, {"IS_LOCK", 1}});
+  fx.RunCycle("E001", "E", 5000);
+  fx.RunCycle("E001", "E", 5000);  // again: the month's locked claim is replaced
+  const std::vector<test::TRecord> claims =
+      fx.Fx.Run.Company.Rows("EMP_TAXREF", {{"EMPCODE", "E001"}, {"PERIOD", "202402"}});
+  ASSERT_EQ(claims.size(), 1u);
+  EXPECT_EQ(claims[0]["AMOUNT"].AsCurrency(), Rm("10.00"));
+  EXPECT_EQ(claims[0]["APPROVAL"].AsString(), "Y");
+  EXPECT_EQ(claims[0]["REFERENCE"].AsString(), "System Auto-transfer From Modify Record");
+  EXPECT_EQ(fx.Record("E001", "202402", "N")["F_LP1"].AsCurrency(), Rm("10.00"));
+}
+
+TEST(TaxSteps, SocsoReliefWithoutTheYearsCodeStopsTheEmployee) {
+  TTaxFixture fx(1, {{"PCB_BY_FORMULA", "T"}, {"IS_SOCSO_PCB", "T"}});
+  fx.AddTaxpayer("E001");
+  try {
+    fx.RunCycle("E001", "E", 5000);
+    FAIL() << "no stop";
+  } catch (const ETaxError& error) {
+    EXPECT_STREQ(error.what(), "TP1 Socso payment is not found.");
+  }
+}
+
 TEST(TaxSteps, CompanyWithoutSocsoReliefNeverStopsOnTheSocsoClaim) {
   TTaxFixture fx;
   fx.AddTaxpayer("E001");
