@@ -204,6 +204,34 @@ TEST(TaxSteps, BonusInTheEndMonthCycleTaxesTheWholeMonthAsNormalFormula) {
   EXPECT_EQ(feb["F_X"].AsCurrency(), Rm("510.00"));
 }
 
+TEST(TaxSteps, BonusRunBeforeTheEndMonthRunsTheBonusFirstWithinTheReliefCap) {
+  // A bonus cycle of 50,000.00 before the period has an "E" cycle: "Run Bonus
+  // First". The normal part has nothing to tax; the whole month takes Kt up
+  // to the cap only: P = 50000 - 4000 - 9000 = 37000.00, T = cut(2000 x 6 %
+  // + 600) = 720.00, all of it on the bonus.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  EXPECT_EQ(fx.RunCycle("E001", "B", 50000, 50000), -Rm("720.00"));
+  const test::TRecord whole = fx.Record("E001", "202401", "B");
+  EXPECT_EQ(whole["F_KT"].AsCurrency(), Rm("4000"));
+  EXPECT_EQ(whole["F_P"].AsCurrency(), Rm("37000"));
+  const test::TRecord summary = fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", "E001"}}).at(0);
+  EXPECT_EQ(summary["DESC"].AsString(), "Run Bonus First");
+  EXPECT_EQ(summary["OPTION"].AsString(), "1");
+  EXPECT_EQ(summary["B_FINAL_TAX"].AsCurrency(), Rm("720.00"));
+  EXPECT_EQ(summary["TOTAL_TAX"].AsCurrency(), Rm("720.00"));
+}
+
+TEST(TaxSteps, NonResidentPaysTheFlatRateOnTheMonth) {
+  // 2024: 30 % of 5,000.00.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001", {{"MARITAL_STATUS", "S"}, {"IS_FOREIGN_TAX", "T"}});
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), -Rm("1500.00"));
+  const test::TRecord jan = fx.Record("E001", "202401", "N");
+  EXPECT_EQ(jan["TAX_CATEGORY"].AsString(), "F");
+  EXPECT_EQ(jan["F_R"].AsCurrency(), Rm("30"));
+}
+
 TEST(TaxSteps, RerunOfTheMonthAfterTheBonusIsRemovedLeavesOneActiveNormalRecord) {
   TTaxFixture fx;
   fx.AddTaxpayer("E001");
