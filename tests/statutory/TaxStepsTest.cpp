@@ -5,6 +5,7 @@
 
 #include "PcbTestData.h"
 #include "StatutoryFixture.h"
+#include "db/Tables.h"
 #include "platform/db/Table.h"
 #include "statutory/PcbFormula.h"
 #include "statutory/TaxInstall.h"
@@ -435,6 +436,19 @@ TEST(TaxSteps, CompanyWithoutSocsoReliefNeverStopsOnTheSocsoClaim) {
   engine::TTrxEng& e = fx.Engine();
   fx.Fx.LoadEmployee("E001", "E");
   EXPECT_NO_THROW(e.Steps.Tp1SocsoRelief(e));
+}
+
+// Field handles are bound once, when the steps are installed, and every one
+// names a field of its table.
+TEST(TaxSteps, HandlesNameFieldsOfTheirTables) {
+  TTaxFixture fx;
+  engine::TTrxEng& e = fx.Engine();
+  for (const engine::TFieldHandle& handle : e.FieldHandles()) {
+    SCOPED_TRACE(handle.Table() + "." + handle.Field());
+    const platform::db::TTableDef* table = db::FindCompanyTable(handle.Table());
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->FindField(handle.Field()), nullptr);
+  }
 }
 
 }  // namespace
