@@ -16,6 +16,8 @@
 #include "statutory/TaxCategory.h"
 #include "statutory/TaxCycle.h"
 #include "statutory/TaxInstall.h"
+#include "statutory/TaxOptions.h"
+#include "statutory/TaxSchedule.h"
 #include "statutory/TaxYearConstants.h"
 #include "statutory/ZakatSteps.h"
 
@@ -73,7 +75,8 @@ class TCalcTax {
         FStartYear(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "START_YEAR")),
         FEndMonth(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_MTH")),
         FEndYear(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_YEAR")),
-        FCodeName(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")) {
+        FCodeName(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")),
+        FTaxOption(e.Field(e.Cat().tblPayPara1, "PAYPARA1", "TAX_OPTION")) {
     // Every record of the employee's period becomes inactive before the
     // cycle's record is written; the whole month's record ("B") leaves the
     // current cycle's records and the "X" records as they are.
@@ -91,8 +94,6 @@ class TCalcTax {
 
   void operator()(TTrxEng& e) {
     e.FPcb = e.FPcbOri = e.FPcbEr = e.FZakat = e.FNettTax = Currency();
-    if (e.FYear < 2009 || !e.PcbByFormula()) engine::RaiseStepNotAvailable(e, "CalcTax (schedule method)");
-
     TCycleTaxRequest request;
     request.Cycle = e.FCycle;
     request.StandingPcb = StandingPcbEffective(e);
@@ -113,7 +114,8 @@ class TCalcTax {
     }
     request.Formula = FormulaInput(e);
 
-    const TCycleTaxOutcome out = TaxForCycle(request, Bands(e));
+    const bool byFormula = e.FYear >= 2009 && e.PcbByFormula();
+    const TCycleTaxOutcome out = byFormula ? TaxForCycle(request, Bands(e)) : ScheduleTax(e, request);
     WriteSummary(e, out);
     if (!out.Taxed) return;
     if (out.Cp39Stop) throw ETaxError(out.Error);
@@ -125,12 +127,12 @@ class TCalcTax {
     e.FPcb = e.FPcbOri = out.Deduction;
     e.FPcbEr = out.EmployerTax;
     e.FZakat = out.Zakat;
-    e.FNettTax = out.Records.back().NettTaxAmt;
+    e.FNettTax = out.Records.empty() ? -out.Deduction : out.Records.back().NettTaxAmt;
     e.FPcbY1 = e.FPcbWage - e.FPcbBonusWage + (e.FCycle == "E" ? request.Formula.Benefits : Currency());
     e.FPcbYt = e.FPcbBonusWage;
     // The month's relief of a normal month, less what the earlier cycles
     // of the period already recorded.
-    if (out.Records.back().TaxType == "N") e.FPcbRelief = out.Records.back().CurRelief - e.FEarlier.PcbRelief;
+    if (!out.Records.empty() && out.Records.back().TaxType == "N") e.FPcbRelief = out.Records.back().CurRelief - e.FEarlier.PcbRelief;
     WriteLine(e, "PCB", out.PcbLine, request.PcbCodeExists);
     if (request.PercentZakat) WriteLine(e, "ZAKAT", out.ZakatLine, true);
     if (request.EmployerBorne) WriteLine(e, lines.EmployerCode, out.EmployerTax, true);
@@ -252,6 +254,90 @@ class TCalcTax {
     q.ParamByName("PERIOD").SetAsString(e.FPeriod);
     q.ParamByName("EMP_NO").SetAsString(e.FEmpNo);
     return FirstSum(q);
+  }
+
+  // The schedule method: the month's tax read from the PCB table by the
+  // taxable wage and the employee's column; then the same zakat, netting and
+  // rounding as the formula. No calculation records are kept.
+  TCycleTaxOutcome ScheduleTax(TTrxEng& e, const TCycleTaxRequest& request) {
+    TCycleTaxOutcome out;
+    if (!request.StandingPcb) return out;
+    out.WriteSummary = true;
+    if (!CycleIsTaxed(request.Cycle, request.BonusOrSpecialRun)) return out;
+    if (!request.CycleHasPcbOrCp39Line && (request.Cycle == "M" || request.Cycle == "E")) return out;
+    const TPcbFormulaInput& in = request.Formula;
+    const std::string column = ScheduleColumn(FMarital.AsStringOrEmpty(), FWifeWork.AsStringOrEmpty(), in.Children);
+    if (column.empty())
+      throw ETaxError("Employee# " + in.EmpCode + " - no tax category for " + std::to_string(in.Year) +
+                      " (marital status \"" + FMarital.AsStringOrEmpty() + "\").");
+    out.Taxed = true;
+    out.Summary.TaxCategory = column;
+    const std::vector<TScheduleRow>& rows = Schedule(e);
+    const Currency cap = ScheduleReliefCap(e.FYear, e.PayPara1Text(FTaxOption));
+    const Currency normalWage = ScheduleTaxableWage(in.PcbWage - in.PcbBonusWage, in.EpfReliefOrdinary, cap);
+    const Currency normalTax = LookupScheduleTax(rows, e.FYear, normalWage, column);
+    Currency tax;
+    if (HasAdditionalRemuneration(in.PcbBonusWage, in.EpfBonusWage)) {
+      const TBonusChoice choice = ChooseBonusOption(request.PeriodHasECycle, request.Cycle);
+      out.Summary.Option = choice.Option;
+      out.Summary.Desc = choice.Desc;
+      const Currency bonusWage =
+          ScheduleTaxableWage(in.PcbBonusWage, in.EpfReliefWhole - in.EpfReliefOrdinary, cap);
+      const Currency bonusTax =
+          LookupScheduleTax(rows, e.FYear, ScheduleBonusLookupWage(normalWage, bonusWage), column);
+      const TScheduleBonusTax bonus = ScheduleBonusTax(e.FYear, normalTax, bonusTax);
+      out.Summary.NTax = bonus.NTax;
+      out.Summary.BFinalTax = bonus.BFinalTax;
+      tax = bonus.Tax;
+    } else {
+      out.Summary.Desc = std::string(NormalPcbDesc);
+      out.Summary.NTax = tax = normalTax;
+    }
+    out.Summary.TotalTax = out.Summary.TTax + out.Summary.BFinalTax;
+    out.MonthTax = tax;
+    const Currency zakat = request.PercentZakat ? ZakatPercentOfTax(tax, request.ZakatPercent) : in.Zakat;
+    const TZakatOffset offset = OffsetZakatAgainstTax(tax, zakat);
+    out.Zakat = -offset.Offset;
+    if (request.PercentZakat) out.ZakatLine = TaxLineAmount(-offset.Offset);
+    const TCycleTax share =
+        CycleShareOfNetTax({offset.TaxAfter, request.OtherCyclesTax, request.Cp39, request.Cp39InNettTax});
+    if (share.Cp39Stop) {
+      out.Cp39Stop = true;
+      out.Error = Cp39StopMessage(in.EmpCode);
+      return out;
+    }
+    if (!request.PcbCodeExists && request.Cycle != "M" && request.Cycle != "E") {
+      out.PcbCodeMissing = true;
+      out.Error = MissingPcbCodeMessage(in.EmpCode, request.Cycle);
+      return out;
+    }
+    out.Deduction = CycleTaxDeduction(share.Tax);
+    out.PcbLine = TaxLineAmount(out.Deduction);
+    if (request.EmployerBorne) out.EmployerTax = -out.Deduction;
+    return out;
+  }
+
+  // The schedule of the run's year, read once.
+  const std::vector<TScheduleRow>& Schedule(TTrxEng& e) {
+    if (FScheduleYear == e.FYear) return FSchedule;
+    FSchedule.clear();
+    FScheduleYear = e.FYear;
+    platform::db::TTable& t = e.Cat().tblPCBTbl;
+    const std::string year = std::to_string(e.FYear);
+    std::vector<std::string> columns = {"K1"};
+    for (int i = 0; i <= 10; ++i) columns.push_back("KA" + std::to_string(i)), columns.push_back("KN" + std::to_string(i));
+    t.SetRange({Variant(year)}, {Variant(year)});
+    for (t.First(); !t.Eof(); t.Next()) {
+      TScheduleRow row;
+      row.Year = e.FYear;
+      row.TaxWageFrom = t.FieldByName("TAXWAGE_FROM").AsCurrency();
+      row.TaxWageTo = t.FieldByName("TAXWAGE_TO").AsCurrency();
+      for (const std::string& c : columns)
+        if (platform::db::TField* f = t.FindField(c)) row.Columns[c] = Currency::FromDouble(f->AsFloat());
+      FSchedule.push_back(std::move(row));
+    }
+    t.CancelRange();
+    return FSchedule;
   }
 
   // The band table of the run's year, read once.
@@ -406,10 +492,12 @@ class TCalcTax {
   TFieldHandle &FMarital, &FWifeWork, &FPcbType, &FRepEnd, &FHired, &FForeign, &FEndFt, &FDisabled, &FDisabledSpouse;
   TFieldHandle &FOpenK1, &FOpenKt, &FOpenY1, &FOpenYt;
   TFieldHandle &FLineCycle, &FLineCode, &FLineAmount, &FPcbLineAmount;
-  TFieldHandle &FStartMonth, &FStartYear, &FEndMonth, &FEndYear, &FCodeName;
+  TFieldHandle &FStartMonth, &FStartYear, &FEndMonth, &FEndYear, &FCodeName, &FTaxOption;
   std::vector<TFieldHandle*> FRecord, FSummary;
   std::vector<TTaxBandRow> FBands;
   int FBandsYear = 0;
+  std::vector<TScheduleRow> FSchedule;
+  int FScheduleYear = 0;
 };
 
 }  // namespace

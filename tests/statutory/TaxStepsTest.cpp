@@ -304,6 +304,22 @@ TEST(TaxSteps, EmployerBorneTaxIsWrittenPositiveOnItsLine) {
   EXPECT_EQ(fx.LineAmount("E001", "PCB"), -Rm("110.00"));
 }
 
+// ---- Schedule method ---------------------------------------------------------------
+
+TEST(TaxSteps, CompanyWithoutTheFormulaReadsTheScheduleAndRoundsUpToFiveSen) {
+  // 5,000.00 less EPF 550.00 is read at 4,450.00 in the K1 column: 123.41,
+  // deducted as 123.45. No calculation record is kept.
+  TTaxFixture fx(1, {{"PCB_BY_FORMULA", "F"}});
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("PCB", {{"YEAR", "2024"}, {"TAXWAGE_FROM", 4000.0}, {"TAXWAGE_TO", 4999.99}, {"K1", 123.41},
+                                   {"KA0", 50.0}});
+  EXPECT_EQ(fx.RunCycle("E001", "E", 5000), -Rm("123.45"));
+  EXPECT_EQ(fx.Fx.Run.Company.Count("TAXCAL_F"), 0);
+  const test::TRecord summary = fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", "E001"}}).at(0);
+  EXPECT_EQ(summary["DESC"].AsString(), "Normal PCB");
+  EXPECT_EQ(summary["TAX_CATEGORY"].AsString(), "K1");
+}
+
 // ---- Gates and faults ---------------------------------------------------------------
 
 TEST(TaxSteps, NoStandingPcbRecordNoTaxAndNothingWritten) {
