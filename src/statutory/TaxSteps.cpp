@@ -116,9 +116,11 @@ class TCalcTax {
 
     const bool byFormula = e.FYear >= 2009 && e.PcbByFormula();
     const TCycleTaxOutcome out = byFormula ? TaxForCycle(request, Bands(e)) : ScheduleTax(e, request);
+    // A stop writes nothing: the employee's records of the period stay as
+    // the last calculation left them.
+    if (out.Cp39Stop) throw ETaxError(out.Error);
     WriteSummary(e, out);
     if (!out.Taxed) return;
-    if (out.Cp39Stop) throw ETaxError(out.Error);
     for (const TPcbFormulaResult& record : out.Records) WriteRecord(e, record);
     if (out.PcbCodeMissing) {
       e.LogError(e.EmployeeMessage(out.Error));

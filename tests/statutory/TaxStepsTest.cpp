@@ -290,6 +290,18 @@ TEST_P(Cp39, Cp39ThatClearsTheTaxStopsOnlyWithoutTheCompanyOption) {
   }
 }
 
+TEST(TaxSteps, StopLeavesTheMonthsRecordsAsTheLastCalculationLeftThem) {
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.RunCycle("E001", "E", 5000);
+  fx.AddLine("E001", "E", "CP39", -110);
+  EXPECT_THROW(fx.RunCycle("E001", "E", 5000), ETaxError);
+  const std::vector<test::TRecord> records = fx.ActiveRecords("E001");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["NETT_TAX_AMT"].AsCurrency(), Rm("110.00"));
+  EXPECT_EQ(fx.Fx.Run.Company.Rows("TAXCAL", {{"EMPCODE", "E001"}}).at(0)["N_TAX"].AsCurrency(), Rm("110.00"));
+}
+
 INSTANTIATE_TEST_SUITE_P(TaxSteps, Cp39,
                          ::testing::Values(TCp39Case{"OptionOff", "F", true}, TCp39Case{"OptionOn", "T", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
