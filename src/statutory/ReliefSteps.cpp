@@ -143,11 +143,41 @@ class TTp1Relief {
     FRelief.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
     FRelief.ParamByName("YEAR").SetAsString(std::to_string(e.FYear));
     FRelief.ParamByName("PERIOD").SetAsString(e.FPeriod);
-    e.FTaxWork1 = FirstSum(FRelief);
+    e.FTaxWork1 = FirstSum(FRelief) + C17Excess(e);
     e.FTaxWork2 = Deductions(e);
   }
 
  private:
+  // The part of the month's "C17" claim above what is left of its yearly
+  // maximum counts as relief.
+  Currency C17Excess(TTrxEng& e) {
+    const std::string year = std::to_string(e.FYear);
+    host::TDataModule1& dm = e.DataModule();
+    platform::db::TQuery& claim = dm.qTaxRefundCurrent;
+    claim.Close();
+    claim.ParamByName("YEAR").SetAsString(year);
+    claim.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    claim.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    claim.ParamByName("REFUND_CODE").SetAsString("C17");
+    const Currency amount = FirstSum(claim);
+    if (amount <= Currency()) return Currency();
+    platform::db::TQuery& max = dm.qTaxRefundMax;
+    max.Close();
+    max.ParamByName("YEAR").SetAsString(year);
+    max.ParamByName("REFUND_CODE").SetAsString("C17");
+    const TPeriodRange earlier = EarlierMonthsRange(e.FYear, std::stoi(e.FPeriod.substr(4, 2)));
+    platform::db::TQuery& used = dm.qTaxRefundAccum;
+    used.Close();
+    used.ParamByName("YEAR").SetAsString(year);
+    used.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    used.ParamByName("PERIOD_FROM").SetAsString(earlier.From);
+    used.ParamByName("PERIOD_TO").SetAsString(earlier.To);
+    used.ParamByName("REFUND_CODE").SetAsString("C17");
+    const Currency maxAmount = FirstSum(max);
+    if (maxAmount <= Currency()) return Currency();
+    return C17ReliefExcess(amount, maxAmount, FirstSum(used));
+  }
+
   // Every approved deduction code of the month that is not part of a group,
   // within its yearly maximum.
   Currency Deductions(TTrxEng& e) {

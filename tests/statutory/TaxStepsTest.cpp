@@ -425,6 +425,22 @@ TEST(TaxSteps, DeductionClaimCountsWithinWhatIsLeftOfItsYearlyMaximum) {
   EXPECT_EQ(fx.ActiveRecords("E001").at(0)["F_LP1"].AsCurrency(), Rm("300"));
 }
 
+TEST(TaxSteps, C17ClaimAboveWhatIsLeftOfItsMaximumCountsAsRelief) {
+  // Maximum 3,000.00, 2,500.00 claimed in January, 1,000.00 in February:
+  // 500.00 is deducted within the maximum and 500.00 counts as relief.
+  TTaxFixture fx(2);
+  fx.AddTaxpayer("E001");
+  fx.Fx.Run.Company.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "C17"}, {"MAX_REFUND", 3000.0},
+                                          {"STATUS", "A"}, {"TYPE", "D"}, {"IS_GROUP", "N"}, {"CATEGORY", "TP1"}});
+  for (const auto& [period, amount] : {std::pair{"202401", 2500.0}, std::pair{"202402", 1000.0}})
+    fx.Fx.Run.Company.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", period},
+                                            {"REFUND_CODE", "C17"}, {"AMOUNT", amount}, {"APPROVAL", "Y"},
+                                            {"STATUS", "A"}});
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FTaxWork1, Rm("500"));
+  EXPECT_EQ(fx.Engine().FTaxWork2, Rm("500"));
+}
+
 TEST(TaxSteps, AutomaticSocsoClaimTakesWhatIsLeftOfTheYearlyMaximum) {
   // MAX_REFUND 350.00 with 340.00 claimed in January: February's claim is
   // 10.00 (the month's SOCSO and EIS exceed it), and it counts as a deduction.
