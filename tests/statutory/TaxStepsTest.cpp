@@ -27,7 +27,7 @@ using testing::Wages;
 // steps of one cycle as the flow calls them.
 class TTaxFixture {
  public:
-  explicit TTaxFixture(int month = 1, TFieldValues payPara = {{"PCB_BY_FORMULA", "T"}})
+  explicit TTaxFixture(int month = 1, TFieldValues payPara = {{"PCB_BY_FORMULA", "T"}}, bool pcbCode = true)
       : Fx(TStatutoryOptions{2024, month, "2024", std::move(payPara)}) {
     for (const TTaxBandRow& row : OfficialBands()) {
       if (row.Year != 2024) continue;
@@ -44,7 +44,7 @@ class TTaxFixture {
                                       {"F_DU", row.DU.ToDouble()},
                                       {"F_SU", row.SU.ToDouble()}});
     }
-    Fx.Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "PCB"}, {"YEAR", "2024"}});
+    if (pcbCode) Fx.Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "PCB"}, {"YEAR", "2024"}});
   }
 
   // A single employee with a standing "PCB" record; `more` adds fields.
@@ -333,6 +333,18 @@ TEST(TaxSteps, CompanyWithoutTheFormulaReadsTheScheduleAndRoundsUpToFiveSen) {
 }
 
 // ---- Gates and faults ---------------------------------------------------------------
+
+TEST(TaxSteps, SpecialRunWithoutThePcbCodeDeductsNothingAndSaysSo) {
+  TTaxFixture fx(1, {{"PCB_BY_FORMULA", "T"}}, false);
+  fx.AddTaxpayer("E001");
+  EXPECT_EQ(fx.RunCycle("E001", "S", 5000), Currency());
+  const std::vector<std::string> errors = fx.Fx.ErrorsOf("E001");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("PCB"), std::string::npos) << errors[0];
+  const test::TRecord jan = fx.Record("E001", "202401", "N");
+  EXPECT_EQ(jan["GROSS_TAX_AMT"].AsCurrency(), Rm("110.00"));
+  EXPECT_EQ(jan["NETT_TAX_AMT"].AsCurrency(), Currency());
+}
 
 TEST(TaxSteps, NoStandingPcbRecordNoTaxAndNothingWritten) {
   TTaxFixture fx;
