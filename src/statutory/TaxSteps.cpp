@@ -1,6 +1,8 @@
 #include "statutory/TaxSteps.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"
 #include "statutory/ChildRelief.h"
+#include "statutory/ContributionTables.h"
 #include "statutory/EpfRounding.h"
+#include "statutory/EpfRules.h"
 #include "statutory/ReliefSteps.h"
 #include "statutory/TaxAccumulation.h"
 #include "statutory/TaxCategory.h"
@@ -52,6 +56,9 @@ class TCalcTax {
  public:
   explicit TCalcTax(TTrxEng& e)
       : FZakat(e),
+        FTables(e),
+        FEmployerVoluntary(Emp(e, "ER_VOLNTRY_FUND")),
+        FEmployeeVoluntary(Emp(e, "EE_VOLNTRY_FUND")),
         FInactivate(&e.DataModule().AdsConnection1),
         FInactivateOthers(&e.DataModule().AdsConnection1),
         FMarital(Emp(e, "MARITAL_STATUS")),
@@ -201,16 +208,13 @@ class TCalcTax {
     in.PcbWage = e.FPcbWage + earlier.PcbWage;
     in.PcbBonusWage = e.FPcbBonusWage + earlier.PcbBonus;
     in.EpfBonusWage = e.FEpfBonusWage + earlier.EpfBonus;
-    // The employee's EPF of the period as it was deducted; the part of the
-    // ordinary wage in proportion when the period has a bonus.
-    in.EpfReliefWhole = Abs(e.FEpfEe + e.FVolEe + earlier.EmployeeCpf + earlier.EmployeeCpfVol);
-    in.EpfReliefOrdinary = in.EpfReliefWhole;
+    // The employee's EPF (and voluntary EPF) of the period's wages as
+    // relief, on the whole wages and on the wages less the bonus.
     const Currency epfWage = e.FEpfWage + earlier.CpfOwWage;
-    if (in.EpfBonusWage != Currency() && epfWage > Currency()) {
-      const Currency ordinary = epfWage - in.EpfBonusWage;
-      in.EpfReliefOrdinary = RoundCents(
-          Currency::FromDouble(in.EpfReliefWhole.ToDouble() * ordinary.ToDouble() / epfWage.ToDouble()));
-    }
+    const Currency volWage = e.FVolWage + earlier.VolOwWage;
+    in.EpfReliefWhole = EpfForRelief(e, epfWage, volWage);
+    in.EpfReliefOrdinary =
+        EpfForRelief(e, epfWage - in.EpfBonusWage, volWage - (e.FVolBonusWage + earlier.VolBonus));
     in.TaxExempt = Currency::FromDouble(e.FTaxExempt) + earlier.TaxExempt;
     in.AddPayExempt = e.FAddPayExempt + earlier.AddPayExempt;
     in.Benefits = Benefits(e);
@@ -240,6 +244,32 @@ class TCalcTax {
     const TZakatLines zakat = FZakat.Lines();
     in.Zakat = Abs(zakat.Cycle + zakat.OtherCycles) + Abs(FZakat.Tp1Claims());
     return in;
+  }
+
+  // The employee's EPF plus voluntary EPF on the wages, as a positive
+  // amount, with the rates, options and rounding of the EPF step but without
+  // the settlement against the earlier cycles.
+  Currency EpfForRelief(TTrxEng& e, Currency wage, Currency volWage) {
+    if (EpfFundKind(e.FFundLevy) == EEpfFund::None) return Currency();
+    const std::vector<TCpfRow>& rows = FTables.CpfRows(EpfTableCategory(e.FFundLevy));
+    if (e.FYear >= 2012 && !e.FEpfCheck && !e.FAgeKnown) return Currency();
+    std::vector<TAgeBandRow> bands;
+    for (const TCpfRow& row : rows) bands.push_back(row.Band);
+    const std::optional<std::size_t> found = FindEpfRow(bands, e.FYear, e.FAge, e.FEpfCheck);
+    if (!found) return Currency();
+    TEpfInput in;
+    in.FundLevy = e.FFundLevy;
+    in.Year = e.FYear;
+    in.Row = rows[*found].Rates;
+    in.CycleWage = std::max(wage, Currency());
+    in.CycleVolWage = std::max(volWage, Currency());
+    in.EmployerVoluntary = TVoluntary::FromField(e.FVolFixed, FEmployerVoluntary.AsFloatOrZero());
+    in.EmployeeVoluntary = TVoluntary::FromField(e.FVolFixed, FEmployeeVoluntary.AsFloatOrZero());
+    in.Options.NoRound = e.FEpfNoRound;
+    in.Options.RoundMethod = e.FVolRoundMethod;
+    in.Options.Combined = e.FCompanyVolEpf;
+    const TEpfResult out = CalcEpfShares(in);
+    return Abs(out.Employee + out.EmployeeVoluntary);
   }
 
   static Currency Accumulated(platform::db::TQuery& q, TTrxEng& e, const TPeriodRange& range) {
@@ -490,6 +520,8 @@ class TCalcTax {
   }
 
   TZakatSource FZakat;
+  TContributionTables FTables;
+  TFieldHandle &FEmployerVoluntary, &FEmployeeVoluntary;
   platform::db::TQuery FInactivate, FInactivateOthers;
   TFieldHandle &FMarital, &FWifeWork, &FPcbType, &FRepEnd, &FHired, &FForeign, &FEndFt, &FDisabled, &FDisabledSpouse;
   TFieldHandle &FOpenK1, &FOpenKt, &FOpenY1, &FOpenYt;

@@ -205,6 +205,21 @@ TEST(TaxSteps, BonusInTheEndMonthCycleTaxesTheWholeMonthAsNormalFormula) {
   EXPECT_EQ(feb["F_X"].AsCurrency(), Rm("510.00"));
 }
 
+TEST(TaxSteps, ReliefOfTheNormalPartIsTheEpfOfTheWageWithoutTheBonus) {
+  // 3,010.00 with a bonus of 1,000.00: the normal part's relief is the EPF
+  // that 3,010.00 alone is charged (its own RM20 band), not a share of the
+  // EPF on 4,010.00.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001");
+  fx.AddTaxpayer("E002");
+  fx.RunCycle("E001", "E", 4010, 1000);
+  fx.RunCycle("E002", "E", 3010);
+  const Currency alone = -fx.Engine().FEpfEe;
+  EXPECT_EQ(fx.Record("E001", "202401", "X")["F_K1"].AsCurrency(), alone);
+  EXPECT_EQ(fx.Record("E002", "202401", "N")["F_K1"].AsCurrency(), alone);
+  EXPECT_EQ(alone, Rm("333"));
+}
+
 TEST(TaxSteps, BonusRunBeforeTheEndMonthRunsTheBonusFirstWithinTheReliefCap) {
   // A bonus cycle of 50,000.00 before the period has an "E" cycle: "Run Bonus
   // First". The normal part has nothing to tax; the whole month takes Kt up
