@@ -1,13 +1,17 @@
 #include "statutory/ReliefSteps.h"
 
 #include <initializer_list>
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "host/LibraryValues.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"
 #include "statutory/PcbFormula.h"
 #include "statutory/ReliefRules.h"
@@ -127,7 +131,13 @@ class TSocsoClaim {
 class TTp1Relief {
  public:
   TTp1Relief(TTrxEng& e, std::shared_ptr<TSocsoClaim> socso)
-      : FSocso(std::move(socso)), FRelief(&e.DataModule().AdsConnection1) {
+      : FSocso(std::move(socso)),
+        FRelief(&e.DataModule().AdsConnection1),
+        FRefCode(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "REFUND_CODE")),
+        FRefGroup(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "GROUP_CODE")),
+        FRefMax(e.Field(e.Cat().qryPCBRef, "PCBREF_TBL", "MAX_REFUND")),
+        FWifeWork(e.Employee().WIFE_WORK_STATUS),
+        FBandS(e.Field(e.Cat().tblPCB_F, "PCB_F", "F_S")) {
     // Only approved claims reduce the tax.
     for (const char* line :
          {"SELECT SUM( EMP_TAXREF.AMOUNT ) AS TOT_AMT", "FROM EMP_TAXREF, PCBREF_TBL",
@@ -210,11 +220,110 @@ class TTp1Relief {
       used.ParamByName("REFUND_CODE").SetAsString(code);
       claims.push_back({amount, FirstSum(max), FirstSum(used)});
     }
+    Grouped(e, claims);
     return Tp1Deductions(claims);
+  }
+
+  // The month's claim and the earlier months' approved claims of a code.
+  std::pair<Currency, Currency> ClaimAndUsed(TTrxEng& e, const std::string& code) {
+    const std::string year = std::to_string(e.FYear);
+    host::TDataModule1& dm = e.DataModule();
+    platform::db::TQuery& claim = dm.qTaxRefundCurrent;
+    claim.Close();
+    claim.ParamByName("YEAR").SetAsString(year);
+    claim.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    claim.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    claim.ParamByName("REFUND_CODE").SetAsString(code);
+    const TPeriodRange earlier = EarlierMonthsRange(e.FYear, std::stoi(e.FPeriod.substr(4, 2)));
+    platform::db::TQuery& used = dm.qTaxRefundAccum;
+    used.Close();
+    used.ParamByName("YEAR").SetAsString(year);
+    used.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    used.ParamByName("PERIOD_FROM").SetAsString(earlier.From);
+    used.ParamByName("PERIOD_TO").SetAsString(earlier.To);
+    used.ParamByName("REFUND_CODE").SetAsString(code);
+    const Currency month = FirstSum(claim);
+    return {month, FirstSum(used)};
+  }
+
+  Currency MaxRefund(TTrxEng& e, const std::string& code) {
+    platform::db::TQuery& max = e.DataModule().qTaxRefundMax;
+    max.Close();
+    max.ParamByName("YEAR").SetAsString(std::to_string(e.FYear));
+    max.ParamByName("REFUND_CODE").SetAsString(code);
+    return FirstSum(max);
+  }
+
+  // Grouped codes: the claims of a group together against the group's
+  // maximum (the MAX_REFUND of the group's own code, else the largest of its
+  // codes'). The pass needs the year's alimony code (the TP1 code or group
+  // "ALIMONY"); from 2016 the alimony claim of an employee with the spouse
+  // relief shares that relief's room.
+  void Grouped(TTrxEng& e, std::vector<TTp1Claim>& claims) {
+    const std::string year = std::to_string(e.FYear);
+    platform::db::TQuery& groups = e.Cat().qryTaxRefundGroup;
+    groups.Close();
+    groups.ParamByName("YEAR").SetAsString(year);
+    groups.ParamByName("PERIOD").SetAsString(e.FPeriod);
+    groups.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+    groups.Open();
+    std::vector<std::string> groupCodes;
+    for (groups.First(); !groups.Eof(); groups.Next()) groupCodes.push_back(groups.Fields()[0]->AsString());
+    groups.Close();
+    if (groupCodes.empty()) return;
+
+    std::string alimony;
+    Currency alimonyMax;
+    platform::db::TQuery& ref = e.Cat().qryPCBRef;
+    for (ref.First(); !ref.Eof(); ref.Next())
+      if (FRefCode().AsString() == "ALIMONY" || FRefGroup().AsString() == "ALIMONY") {
+        alimony = FRefCode().AsString();
+        alimonyMax = FRefMax.AsCurrencyOrZero();
+        break;
+      }
+    if (alimony.empty()) throw ETaxError(std::string(Tp1AlimonyNotFoundMessage));
+
+    platform::db::TQuery& codes = e.Cat().qryTaxRefundCode;
+    for (const std::string& group : groupCodes) {
+      codes.Close();
+      codes.ParamByName("GROUP_CODE").SetAsString(group);
+      codes.ParamByName("YEAR").SetAsString(year);
+      codes.ParamByName("PERIOD").SetAsString(e.FPeriod);
+      codes.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+      codes.Open();
+      std::vector<std::string> members;
+      for (codes.First(); !codes.Eof(); codes.Next()) members.push_back(codes.Fields()[0]->AsString());
+      codes.Close();
+      TTp1Claim total;
+      Currency largest;
+      for (const std::string& code : members) {
+        auto [month, used] = ClaimAndUsed(e, code);
+        if (code == alimony) month = AlimonyClaim(e.FYear, FWifeWork.AsStringOrEmpty(), month, SpouseRelief(e), alimonyMax);
+        total.Amount += month;
+        total.Used += used;
+        largest = std::max(largest, MaxRefund(e, code));
+      }
+      const Currency own = MaxRefund(e, group);
+      total.Max = own > Currency() ? own : largest;
+      claims.push_back(total);
+    }
+  }
+
+  // The spouse relief S of the year's band table.
+  Currency SpouseRelief(TTrxEng& e) {
+    platform::db::TTable& bands = e.Cat().tblPCB_F;
+    const std::string year = std::to_string(e.FYear);
+    bands.SetRange({platform::rtl::Variant(year), platform::rtl::Variant("KA")},
+                   {platform::rtl::Variant(year), platform::rtl::Variant("KA")});
+    bands.First();
+    const Currency s = bands.Eof() ? Currency() : FBandS.AsCurrencyOrZero();
+    bands.CancelRange();
+    return s;
   }
 
   std::shared_ptr<TSocsoClaim> FSocso;
   platform::db::TQuery FRelief;
+  engine::TFieldHandle &FRefCode, &FRefGroup, &FRefMax, &FWifeWork, &FBandS;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PcbTestData.h"
@@ -450,6 +451,44 @@ TEST(TaxSteps, DeductionClaimCountsWithinWhatIsLeftOfItsYearlyMaximum) {
   fx.RunCycle("E001", "E", 5000);
   EXPECT_EQ(fx.Engine().FTaxWork2, Rm("300"));
   EXPECT_EQ(fx.ActiveRecords("E001").at(0)["F_LP1"].AsCurrency(), Rm("300"));
+}
+
+// Codes E1 and E2 of the group "EDU" share its maximum of 1,000.00.
+void AddEducationGroup(TTaxFixture& fx, bool alimonyCode) {
+  test::TCompanyFixture& c = fx.Fx.Run.Company;
+  c.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "EDU"}, {"MAX_REFUND", 1000.0}, {"STATUS", "A"},
+                          {"TYPE", "D"}, {"IS_GROUP", "N"}, {"CATEGORY", "GROUP"}});
+  for (const char* code : {"E1", "E2"})
+    c.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", code}, {"MAX_REFUND", 800.0}, {"STATUS", "A"},
+                            {"TYPE", "D"}, {"IS_GROUP", "Y"}, {"GROUP_CODE", "EDU"}, {"CATEGORY", "TP1"}});
+  if (alimonyCode)
+    c.Insert("PCBREF_TBL", {{"YEAR", "2024"}, {"REFUND_CODE", "ALIMONY"}, {"MAX_REFUND", 4000.0}, {"STATUS", "A"},
+                            {"TYPE", "D"}, {"IS_GROUP", "N"}, {"CATEGORY", "TP1"}});
+  for (const auto& [period, code, amount] :
+       {std::tuple{"202401", "E1", 600.0}, std::tuple{"202402", "E1", 300.0}, std::tuple{"202402", "E2", 400.0}})
+    c.Insert("EMP_TAXREF", {{"EMPCODE", "E001"}, {"YEAR", "2024"}, {"PERIOD", period}, {"REFUND_CODE", code},
+                            {"AMOUNT", amount}, {"APPROVAL", "Y"}, {"STATUS", "A"}});
+}
+
+TEST(TaxSteps, GroupedClaimsShareTheGroupsMaximum) {
+  // 600.00 used in January; February claims 700.00 against 400.00 left.
+  TTaxFixture fx(2);
+  fx.AddTaxpayer("E001");
+  AddEducationGroup(fx, true);
+  fx.RunCycle("E001", "E", 5000);
+  EXPECT_EQ(fx.Engine().FTaxWork2, Rm("400"));
+}
+
+TEST(TaxSteps, GroupedClaimsWithoutTheYearsAlimonyCodeStopTheEmployee) {
+  TTaxFixture fx(2);
+  fx.AddTaxpayer("E001");
+  AddEducationGroup(fx, false);
+  try {
+    fx.RunCycle("E001", "E", 5000);
+    FAIL() << "no stop";
+  } catch (const ETaxError& error) {
+    EXPECT_STREQ(error.what(), "TP1 Alimony payment is not found.");
+  }
 }
 
 TEST(TaxSteps, C17ClaimAboveWhatIsLeftOfItsMaximumCountsAsRelief) {
