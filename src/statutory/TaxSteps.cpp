@@ -83,7 +83,8 @@ class TCalcTax {
         FEndMonth(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_MTH")),
         FEndYear(e.Field(e.Cat().tblEmpAllw, "EMP_ALW", "END_YEAR")),
         FCodeName(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")),
-        FTaxOption(e.Field(e.Cat().tblPayPara1, "PAYPARA1", "TAX_OPTION")) {
+        FTaxOption(e.Field(e.Cat().tblPayPara1, "PAYPARA1", "TAX_OPTION")),
+        FRemainingMonths(e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_N")) {
     // Every record of the employee's period becomes inactive before the
     // cycle's record is written; the whole month's record ("B") leaves the
     // current cycle's records and the "X" records as they are.
@@ -94,6 +95,38 @@ class TCalcTax {
     for (const char* f : {"PERIOD", "CYCLE", "EMPCODE", "TAX_TYPE", "DESCRIPTION", "TAX_CATEGORY", "STATUS",
                           "NEGATIVE_YT", "NEGATIVE_KT", "MODIFIED_BY", "MODIFIED_DATE"})
       FRecord.push_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", f));
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "TAX_WAGE"), &TPcbFormulaResult::TaxWage);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "TAX_EXEMPT"), &TPcbFormulaResult::TaxExempt);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "ADDPAY_EXEMPT"), &TPcbFormulaResult::AddPayExempt);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "MAX_RELIEF"), &TPcbFormulaResult::MaxRelief);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "EPF_RELIEF"), &TPcbFormulaResult::EpfRelief);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "TP1_RELIEF"), &TPcbFormulaResult::Tp1Relief);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "CUR_RELIEF"), &TPcbFormulaResult::CurRelief);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_K"), &TPcbFormulaResult::FK);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_K1"), &TPcbFormulaResult::FK1);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_K2"), &TPcbFormulaResult::FK2);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_KT"), &TPcbFormulaResult::FKT);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_Y"), &TPcbFormulaResult::FY);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_Y1"), &TPcbFormulaResult::FY1);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_Y2"), &TPcbFormulaResult::FY2);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_YT"), &TPcbFormulaResult::FYT);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_D"), &TPcbFormulaResult::FD);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_S"), &TPcbFormulaResult::FS);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_C"), &TPcbFormulaResult::FC);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_ELP"), &TPcbFormulaResult::FELP);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_LP1"), &TPcbFormulaResult::FLP1);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_P"), &TPcbFormulaResult::FP);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_M"), &TPcbFormulaResult::FM);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_R"), &TPcbFormulaResult::FR);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_B"), &TPcbFormulaResult::FB);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_DU"), &TPcbFormulaResult::FDU);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_SU"), &TPcbFormulaResult::FSU);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_Z"), &TPcbFormulaResult::FZ);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "F_X"), &TPcbFormulaResult::FX);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "GROSS_TAX_AMT"), &TPcbFormulaResult::GrossTaxAmt);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "CUR_ZAKAT_AMT"), &TPcbFormulaResult::CurZakatAmt);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "NETT_TAX_AMT"), &TPcbFormulaResult::NettTaxAmt);
+    FMoney.emplace_back(&e.Field(e.Cat().tblTaxCal_F, "TAXCAL_F", "TAX_YEAR_AMT"), &TPcbFormulaResult::TaxYearAmt);
     for (const char* f : {"EMPCODE", "PERIOD", "OPTION", "DESC", "TAX_CATEGORY", "N_TAX", "T_TAX", "B_FINAL_TAX",
                           "TOTAL_TAX"})
       FSummary.push_back(&e.Field(e.Cat().tblTaxCal, "TAXCAL", f));
@@ -449,52 +482,20 @@ class TCalcTax {
       t.Edit();
     } else {
       t.Append();
-      t.FieldByName("PERIOD").SetAsString(e.FPeriod);
-      t.FieldByName("CYCLE").SetAsString(e.FCycle);
-      t.FieldByName("EMPCODE").SetAsString(e.FEmpNo);
-      t.FieldByName("TAX_TYPE").SetAsString(r.TaxType);
+      Rec(RecPeriod).SetAsString(e.FPeriod);
+      Rec(RecCycle).SetAsString(e.FCycle);
+      Rec(RecEmpCode).SetAsString(e.FEmpNo);
+      Rec(RecTaxType).SetAsString(r.TaxType);
     }
-    auto money = [&](const char* f, Currency v) { t.FieldByName(f).SetAsCurrency(v); };
-    t.FieldByName("DESCRIPTION").SetAsString(r.Description);
-    t.FieldByName("TAX_CATEGORY").SetAsString(r.TaxCategory);
-    money("TAX_WAGE", r.TaxWage);
-    money("TAX_EXEMPT", r.TaxExempt);
-    money("ADDPAY_EXEMPT", r.AddPayExempt);
-    money("MAX_RELIEF", r.MaxRelief);
-    money("EPF_RELIEF", r.EpfRelief);
-    money("TP1_RELIEF", r.Tp1Relief);
-    money("CUR_RELIEF", r.CurRelief);
-    money("F_K", r.FK);
-    money("F_K1", r.FK1);
-    money("F_K2", r.FK2);
-    money("F_KT", r.FKT);
-    money("F_N", Currency::FromDouble(r.FN));
-    money("F_Y", r.FY);
-    money("F_Y1", r.FY1);
-    money("F_Y2", r.FY2);
-    money("F_YT", r.FYT);
-    money("F_D", r.FD);
-    money("F_S", r.FS);
-    money("F_C", r.FC);
-    money("F_ELP", r.FELP);
-    money("F_LP1", r.FLP1);
-    money("F_P", r.FP);
-    money("F_M", r.FM);
-    money("F_R", r.FR);
-    money("F_B", r.FB);
-    money("F_DU", r.FDU);
-    money("F_SU", r.FSU);
-    money("F_Z", r.FZ);
-    money("F_X", r.FX);
-    money("GROSS_TAX_AMT", r.GrossTaxAmt);
-    money("CUR_ZAKAT_AMT", r.CurZakatAmt);
-    money("NETT_TAX_AMT", r.NettTaxAmt);
-    money("TAX_YEAR_AMT", r.TaxYearAmt);
-    t.FieldByName("NEGATIVE_YT").SetAsString(r.NegativeYt);
-    t.FieldByName("NEGATIVE_KT").SetAsString(r.NegativeKt);
-    t.FieldByName("STATUS").SetAsString("A");
-    t.FieldByName("MODIFIED_BY").SetAsString(host::LibraryValues().UserId.substr(0, 8));
-    t.FieldByName("MODIFIED_DATE").SetAsDateTime(platform::rtl::Now());
+    Rec(RecDescription).SetAsString(r.Description);
+    Rec(RecTaxCategory).SetAsString(r.TaxCategory);
+    for (const auto& [handle, value] : FMoney) (*handle)().SetAsCurrency(r.*value);
+    FRemainingMonths().SetAsCurrency(Currency::FromInt(r.FN));
+    Rec(RecNegativeYt).SetAsString(r.NegativeYt);
+    Rec(RecNegativeKt).SetAsString(r.NegativeKt);
+    Rec(RecStatus).SetAsString("A");
+    Rec(RecModifiedBy).SetAsString(host::LibraryValues().UserId.substr(0, 8));
+    Rec(RecModifiedDate).SetAsDateTime(platform::rtl::Now());
     t.Post();
   }
 
@@ -528,6 +529,14 @@ class TCalcTax {
   TFieldHandle &FLineCycle, &FLineCode, &FLineAmount, &FPcbLineAmount;
   TFieldHandle &FStartMonth, &FStartYear, &FEndMonth, &FEndYear, &FCodeName, &FTaxOption;
   std::vector<TFieldHandle*> FRecord, FSummary;
+  // The money fields of the record and the terms they keep.
+  std::vector<std::pair<TFieldHandle*, Currency TPcbFormulaResult::*>> FMoney;
+  TFieldHandle& FRemainingMonths;
+  enum TRecordField {
+    RecPeriod, RecCycle, RecEmpCode, RecTaxType, RecDescription, RecTaxCategory, RecStatus,
+    RecNegativeYt, RecNegativeKt, RecModifiedBy, RecModifiedDate
+  };
+  platform::db::TField& Rec(TRecordField field) { return (*FRecord[field])(); }
   std::vector<TTaxBandRow> FBands;
   int FBandsYear = 0;
   std::vector<TScheduleRow> FSchedule;
