@@ -412,6 +412,20 @@ TEST(TaxSteps, ChildReliefUnitsFromTheLatestDeclarationAndTheYearsRates) {
   EXPECT_EQ(fx.ActiveRecords("E001").at(0)["TAX_CATEGORY"].AsString(), "KN4.0");
 }
 
+TEST(TaxSteps, TenChildrenAndAHalfShareKeepTheirFullCategory) {
+  // 10 children in full and one claimed half at 1 / 0.5: 10.5 units,
+  // "KA10.5" (spouse without income) in the six characters of the record.
+  TTaxFixture fx;
+  fx.AddTaxpayer("E001", {{"MARITAL_STATUS", "M"}, {"WIFE_WORK_STATUS", "N"}});
+  fx.Fx.Run.Company.Insert("EMPCHILDRATE", {{"YEAR", "2024"}, {"CODE", "A"}, {"Rate100", 1.0}, {"Rate50", 0.5}});
+  fx.Fx.Run.Company.Insert("EMPCHILD", {{"EMP_NO", "E001"}, {"YEAR", "2024"}, {"PERIOD", "202401"},
+                                        {"ChildA100", 10.0}, {"ChildA50", 1.0}});
+  fx.RunCycle("E001", "E", 5000);
+  const test::TRecord jan = fx.Record("E001", "202401", "N");
+  EXPECT_EQ(jan["TAX_CATEGORY"].AsString(), "KA10.5");
+  EXPECT_EQ(jan["F_C"].AsCurrency(), Rm("21000"));  // 2,000.00 a unit
+}
+
 TEST(TaxSteps, NoChildDeclarationGivesNoUnits) {
   TTaxFixture fx;
   fx.AddTaxpayer("E001");
