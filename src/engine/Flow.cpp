@@ -4,6 +4,7 @@
 #include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
 #include "statutory/ContributionSteps.h"
+#include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Exceptions.h"
@@ -469,6 +470,7 @@ void InstallSteps(TTrxEng& engine) {
   engine.Header();
   InstallBasicPaySteps(engine);
   statutory::InstallContributionSteps(engine);
+  statutory::InstallTaxSteps(engine);
   InstallTotalsSteps(engine);
 }
 

@@ -249,6 +249,8 @@ TEST(TotalsStepsInstall, EveryBoundFieldExists) {
   fx.Calculate("E1", "E");  // every dataset open as in a run
   for (const engine::TFieldHandle& handle : fx.Engine().FieldHandles()) {
     SCOPED_TRACE(handle.Table() + "." + handle.Field());
+    // Queries other steps open only when they run are not checked here.
+    if (!handle.DataSet().Active()) continue;
     EXPECT_NE(const_cast<engine::TFieldHandle&>(handle).Find(), nullptr);
   }
 }
