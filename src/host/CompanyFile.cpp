@@ -1,7 +1,6 @@
 #include "host/CompanyFile.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 
@@ -20,32 +20,6 @@ using rtl::EDatabaseError;
 namespace {
 
 constexpr char DatabaseHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-
-// Whether the schema of the database file lists the table, read through a
-// connection that may not write and does not create the file.
-bool SchemaHasTable(const std::string& file, const char* table, std::string& error) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  bool found = false;
-  if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", -1,
-                            &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
-      rc = sqlite3_step(stmt);
-      found = rc == SQLITE_ROW;
-      if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-  } else {
-    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  }
-  sqlite3_close_v2(db);
-  return found;
-}
 
 }  // namespace
 
@@ -89,7 +63,7 @@ void CheckCompanyDatabaseFile(const std::string& connectPath) {
     throw EDatabaseError("Not a company database: " + file + " is not a database file");
   }
   std::string error;
-  if (!SchemaHasTable(file, "PAYPARA", error)) {
+  if (!platform::db::DatabaseFileHasTable(file, "PAYPARA", error)) {
     if (!error.empty()) throw EDatabaseError("Cannot open company database " + file + ": " + error);
     throw EDatabaseError("Not a company database: " + connectPath + " has no table PAYPARA");
   }

@@ -138,3 +138,22 @@ TEST(Layering, TheHostProgramReachesThePayRunOnlyThroughTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the database client knows the database engine underneath it.
+TEST(Layering, OnlyTheDatabaseClientIncludesSqlite) {
+  std::vector<std::string> wrong;
+  for (const auto& entry : fs::recursive_directory_iterator(Source / "src")) {
+    if (!entry.is_regular_file()) continue;
+    const std::string file = fs::relative(entry.path(), Source / "src").generic_string();
+    if (file.rfind("platform/db/", 0) == 0) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.find("#include") != std::string::npos && line.find("sqlite3.h") != std::string::npos)
+        wrong.push_back(file);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+}
+
+}  // namespace
