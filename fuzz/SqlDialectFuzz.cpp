@@ -1,9 +1,7 @@
 // The translation of the original server's SQL dialect, on any text: it
 // either gives a translation or raises the system's own error, and the
-// markers it writes match the parameters it lists. (A live select whose
-// table is an empty or unclosed quoted name gets the row identifier with an
-// empty LiveTable; the driver then refuses the text, so that is not
-// checked here.)
+// markers it writes match the parameters it lists, and the row identifier
+// is added only to a select with one editable table.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         injectRowId, "rowid");
     if (static_cast<std::size_t>(highestMarker) > t.ParamNames.size()) __builtin_trap();
     if (t.RowIdInjected && !injectRowId) __builtin_trap();
+    if (t.RowIdInjected && t.LiveTable.empty()) __builtin_trap();
   } catch (const rtl::EPayrunError&) {
   }
   try {

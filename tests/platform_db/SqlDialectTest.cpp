@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
             "SELECT A.X, B.Y FROM A.ADT, B.ADT WHERE A.K = B.K", "SELECT A.X, B.Y FROM A, B WHERE A.K = B.K", {}, ""},
         TDialectCase{
             "INSERT INTO ERRORLOG.ADT (MSG) VALUES (:MSG)", "INSERT INTO ERRORLOG (MSG) VALUES (NULLIF(?1, ''))", {"MSG"}, ""},
+        // A quoted table name that is empty or not closed is no editable
+        // table; a doubled quote inside one stands for one quote.
+        TDialectCase{"SELECT * FROM \"\"", "SELECT * FROM \"\"", {}, ""},
+        TDialectCase{"SELECT * FROM []", "SELECT * FROM []", {}, ""},
+        TDialectCase{"SELECT * FROM \"E\"\"X\"", "SELECT \"E\"\"X\".rowid AS __payrun_rowid__, * FROM \"E\"\"X\"", {}, "E\"X"},
         // A column named ADT of a table stays.
         TDialectCase{"SELECT T.ADT FROM T", "SELECT T.rowid AS __payrun_rowid__, T.ADT FROM T", {}, "T"},
         // Bracketed and double-quoted names, TRUE and IS NULL pass through.

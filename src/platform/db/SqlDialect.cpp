@@ -534,12 +534,31 @@ class TTranslator {
     std::string tableText(Text(table));
     if (HasAdtSuffix(table)) next += 2;
     std::string name = tableText;
-    if (Kind(table) != TTok::Word) name = name.substr(1, name.size() - 2);
+    if (Kind(table) != TTok::Word) {
+      // A quoted name must be closed and not empty; "" inside a
+      // double-quoted name (`` inside a back-quoted one) stands for one.
+      const char open = tableText.front();
+      const char close = open == '[' ? ']' : open;
+      if (tableText.size() < 3 || tableText.back() != close) return;
+      name.clear();
+      for (size_t i = 1; i + 1 < tableText.size(); ++i) {
+        name += tableText[i];
+        if (open != '[' && tableText[i] == close && i + 2 < tableText.size() && tableText[i + 1] == close) ++i;
+      }
+    }
     name = StripTableSuffix(name);
+    if (name.empty()) return;
     if (Kind(table) == TTok::Word)
       liveRef = name;
-    else
-      liveRef = tableText.front() + name + tableText.back();
+    else {
+      const char close = tableText.back();
+      liveRef = std::string(1, tableText.front());
+      for (char c : name) {
+        liveRef += c;
+        if (c == close && close != ']') liveRef += c;
+      }
+      liveRef += close;
+    }
     if (IsWord(next, "AS") && next + 1 < FSig.size() && IsIdentifier(Kind(next + 1))) {
       liveRef = std::string(Text(next + 1));
       next += 2;
