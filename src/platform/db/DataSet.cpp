@@ -222,13 +222,14 @@ void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
   if (!keepRow || !FHasRow) FirstInternal();
 }
 
-void TDataSet::SyncMaster() {
-  if (!FMaster || FState != TDataSetState::Browse) return;
+bool TDataSet::SyncMaster() {
+  if (!FMaster || FState != TDataSetState::Browse) return false;
   FMaster->SyncMaster();
-  if (FMasterSeen == FMaster->FMoveSerial) return;
+  if (FMasterSeen == FMaster->FMoveSerial) return false;
   RecomputeFixed();
   DoViewChanged();
   FirstInternal();
+  return true;
 }
 
 void TDataSet::SetIndexFieldNames(const std::string& fields) {
@@ -348,8 +349,8 @@ void TDataSet::LastInternal() {
 void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();
-  SyncMaster();
-  FirstInternal();
+  // Following a master that moved puts the cursor on the first row already.
+  if (!SyncMaster()) FirstInternal();
 }
 
 void TDataSet::Last() {

@@ -226,7 +226,9 @@ class TDataSet {
   void WriteField(int field, const rtl::Variant& value);
   void CheckActive() const;
   void CheckBrowseMode();
-  void SyncMaster();
+  // Follows a master that moved since the last look; true when that put
+  // the cursor on the first row of the new view.
+  bool SyncMaster();
   void Moved() { ++FMoveSerial; }
   void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
