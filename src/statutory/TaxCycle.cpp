@@ -11,6 +11,40 @@ std::string MissingPcbCodeMessage(const std::string& empNo, const std::string& c
          ": the allowance code PCB is not set up.";
 }
 
+void SettleCycleTax(TCycleTaxOutcome& out, const TCycleTaxRequest& request, Currency tax, Currency zakatPaid) {
+  out.Summary.TotalTax = out.Summary.TTax + out.Summary.BFinalTax;
+  out.MonthTax = tax;
+
+  // The zakat of the month against its tax; the record that stands for the
+  // month keeps the zakat paid and the net tax.
+  const Currency zakat = request.PercentZakat ? ZakatPercentOfTax(tax, request.ZakatPercent) : zakatPaid;
+  const TZakatOffset offset = OffsetZakatAgainstTax(tax, zakat);
+  if (!out.Records.empty()) ApplyZakat(out.Records.back(), zakat);
+  out.Zakat = -offset.Offset;
+  if (request.PercentZakat) out.ZakatLine = TaxLineAmount(-offset.Offset);
+
+  const TCycleTax share =
+      CycleShareOfNetTax({offset.TaxAfter, request.OtherCyclesTax, request.Cp39, request.Cp39InNettTax});
+  const std::string& empNo = request.Formula.EmpCode;
+  if (share.Cp39Stop) {
+    out.Cp39Stop = true;
+    out.Error = Cp39StopMessage(empNo);
+    return;
+  }
+  if (!request.PcbCodeExists && request.Cycle != "M" && request.Cycle != "E") {
+    out.PcbCodeMissing = true;
+    out.Error = MissingPcbCodeMessage(empNo, request.Cycle);
+    if (!out.Records.empty()) {
+      out.Records.back().NetTax = Currency();
+      out.Records.back().NettTaxAmt = Currency();
+    }
+    return;
+  }
+  out.Deduction = CycleTaxDeduction(share.Tax);
+  out.PcbLine = TaxLineAmount(out.Deduction);
+  if (request.EmployerBorne) out.EmployerTax = -out.Deduction;
+}
+
 TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<TTaxBandRow>& bands) {
   TCycleTaxOutcome out;
   if (!request.StandingPcb) return out;
@@ -48,34 +82,7 @@ TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<
     tax = out.Records.back().GrossTaxAmt;
     out.Summary.NTax = tax;
   }
-  out.Summary.TotalTax = out.Summary.TTax + out.Summary.BFinalTax;
-  out.MonthTax = tax;
-
-  // The zakat of the month against its tax; the record that stands for the
-  // month keeps the zakat paid and the net tax.
-  const Currency zakat = request.PercentZakat ? ZakatPercentOfTax(tax, request.ZakatPercent) : in.Zakat;
-  const TZakatOffset offset = OffsetZakatAgainstTax(tax, zakat);
-  ApplyZakat(out.Records.back(), zakat);
-  out.Zakat = -offset.Offset;
-  if (request.PercentZakat) out.ZakatLine = TaxLineAmount(-offset.Offset);
-
-  const TCycleTax share =
-      CycleShareOfNetTax({offset.TaxAfter, request.OtherCyclesTax, request.Cp39, request.Cp39InNettTax});
-  if (share.Cp39Stop) {
-    out.Cp39Stop = true;
-    out.Error = Cp39StopMessage(in.EmpCode);
-    return out;
-  }
-  if (!request.PcbCodeExists && request.Cycle != "M" && request.Cycle != "E") {
-    out.PcbCodeMissing = true;
-    out.Error = MissingPcbCodeMessage(in.EmpCode, request.Cycle);
-    out.Records.back().NetTax = Currency();
-    out.Records.back().NettTaxAmt = Currency();
-    return out;
-  }
-  out.Deduction = CycleTaxDeduction(share.Tax);
-  out.PcbLine = TaxLineAmount(out.Deduction);
-  if (request.EmployerBorne) out.EmployerTax = -out.Deduction;
+  SettleCycleTax(out, request, tax, in.Zakat);
   return out;
 }
 

@@ -72,4 +72,9 @@ std::string MissingPcbCodeMessage(const std::string& empNo, const std::string& c
 // Raises ETaxError from the formula (no category, no bands).
 TCycleTaxOutcome TaxForCycle(const TCycleTaxRequest& request, const std::vector<TTaxBandRow>& bands);
 
+// The tail of a cycle's tax, whichever way the month's `tax` was found:
+// the zakat set against it (kept on the month's record, when there is one),
+// the netting against other cycles and CP39, the stops, and the deduction.
+void SettleCycleTax(TCycleTaxOutcome& out, const TCycleTaxRequest& request, Currency tax, Currency zakatPaid);
+
 }  // namespace payrun::statutory

@@ -358,27 +358,7 @@ class TCalcTax {
       out.Summary.Desc = std::string(NormalPcbDesc);
       out.Summary.NTax = tax = normalTax;
     }
-    out.Summary.TotalTax = out.Summary.TTax + out.Summary.BFinalTax;
-    out.MonthTax = tax;
-    const Currency zakat = request.PercentZakat ? ZakatPercentOfTax(tax, request.ZakatPercent) : in.Zakat;
-    const TZakatOffset offset = OffsetZakatAgainstTax(tax, zakat);
-    out.Zakat = -offset.Offset;
-    if (request.PercentZakat) out.ZakatLine = TaxLineAmount(-offset.Offset);
-    const TCycleTax share =
-        CycleShareOfNetTax({offset.TaxAfter, request.OtherCyclesTax, request.Cp39, request.Cp39InNettTax});
-    if (share.Cp39Stop) {
-      out.Cp39Stop = true;
-      out.Error = Cp39StopMessage(in.EmpCode);
-      return out;
-    }
-    if (!request.PcbCodeExists && request.Cycle != "M" && request.Cycle != "E") {
-      out.PcbCodeMissing = true;
-      out.Error = MissingPcbCodeMessage(in.EmpCode, request.Cycle);
-      return out;
-    }
-    out.Deduction = CycleTaxDeduction(share.Tax);
-    out.PcbLine = TaxLineAmount(out.Deduction);
-    if (request.EmployerBorne) out.EmployerTax = -out.Deduction;
+    SettleCycleTax(out, request, tax, in.Zakat);
     return out;
   }
 
