@@ -115,7 +115,7 @@ void MidMonthBlock(TTrxEng& e) {
       endMonth.FindKey({Variant(e.FPeriod), Variant("E"), Variant(e.FEmpNo)})) {
     s.CalcHrdLevy(e);
     endMonth.Edit();
-    endMonth.FieldByName("SDF").SetAsCurrency(Round2(e.FHrdLevy));
+    e.SetUp().EndSdf().SetAsCurrency(Round2(e.FHrdLevy));
     endMonth.Post();
   }
   SocsoToBaitulmal(e);
@@ -254,10 +254,10 @@ void PrepareEmployee(TTrxEng& e) {
   // 12. A daily-rated employee's previous end-month figures.
   if (e.FIsDaily) {
     if (cat.tblEmpYTDLM.FindKey({Variant(e.FEmpNo), Variant(e.FPrevPeriod), Variant("E")}))
-      e.FPrevOtWage = cat.tblEmpYTDLM.FieldByName("OTWAGE").AsCurrency();
+      e.FPrevOtWage = e.SetUp().YtdOtWage().AsCurrency();
     if (cat.tblEmpHtrxT.FindKey({Variant(e.FPrevPeriod), Variant("E"), Variant(e.FEmpNo)})) {
-      e.FPrevPayDay = cat.tblEmpHtrxT.FieldByName("PAYDAY").AsCurrency();
-      e.FPrevBasic = cat.tblEmpHtrxT.FieldByName("BASIC").AsCurrency();
+      e.FPrevPayDay = e.SetUp().EndPayDay().AsCurrency();
+      e.FPrevBasic = e.SetUp().EndBasic().AsCurrency();
     }
   }
   e.FHoursPerYear = emp.HRS_WORK_PERYEAR().AsFloat();
@@ -276,7 +276,7 @@ void PrepareEmployee(TTrxEng& e) {
     const std::string year = e.FPeriod.substr(0, 4);
     const std::string workCode = emp.IS_CP22A_OLD().AsString();
     if (cat.tblYrCode.FindKey({Variant(year), Variant(workCode)}))
-      e.FWorkCodeDays = cat.tblYrCode.FieldByName("VALUE").AsFloat();
+      e.FWorkCodeDays = e.SetUp().WorkCodeValue().AsFloat();
     if (e.FWorkCodeDays == 0)
       e.LogError(e.EmployeeMessage(workCode.empty() ? "Year " + year + " work code is undefined."
                                                     : "Year " + year + " work code : " + workCode + " is undefined."));
@@ -284,13 +284,14 @@ void PrepareEmployee(TTrxEng& e) {
 
   // 16. Rates of the previous period's no-pay and absence lines.
   if (e.FCycle == "E" || e.FCycle == "M") {
-    auto previousRate = [&](db::TTable& lines, const char* type) {
+    TTrxEng::TSetUpFields& f = e.SetUp();
+    auto previousRate = [&](db::TTable& lines, const char* type, TFieldHandle& rate) {
       if (!lines.FindKey({Variant(e.FEmpNo), Variant(e.FPrevPeriod), Variant(e.FCycle), Variant(type)})) return 0.0;
-      return lines.FieldByName("RATE").AsFloat();
+      return rate().AsFloat();
     };
-    e.FPrevAbsentRate = previousRate(cat.tblDtrxASLM, "Absent-C");
-    e.FPrevNplHourRate = previousRate(cat.tblDtrxNHLM, "NPL Hr-C");
-    e.FPrevNplDayRate = previousRate(cat.tblDtrxNDLM, "NPL Day-C");
+    e.FPrevAbsentRate = previousRate(cat.tblDtrxASLM, "Absent-C", f.PrevAbsentRate);
+    e.FPrevNplHourRate = previousRate(cat.tblDtrxNHLM, "NPL Hr-C", f.PrevNplHourRate);
+    e.FPrevNplDayRate = previousRate(cat.tblDtrxNDLM, "NPL Day-C", f.PrevNplDayRate);
   }
 }
 
@@ -325,13 +326,14 @@ void RefreshEmployeeStatutory(TTrxEng& e) {
   query.ParamByName("EMP_NO").SetAsString(e.FEmpNo);
   query.Open();
   if (!query.Eof()) {
-    auto refresh = [&](std::string& value, const char* field) {
-      const std::string stored = query.FieldByName(field).AsString();
+    TTrxEng::TSetUpFields& f = e.SetUp();
+    auto refresh = [&](std::string& value, TFieldHandle& field) {
+      const std::string stored = field().AsString();
       if (stored != value) value = stored;
     };
-    refresh(e.FSocsoClass, "SOCSO_CLASS");
-    refresh(e.FFundLevy, "FUND_LEVY");
-    refresh(e.FEisClass, "EIS_CLASS");
+    refresh(e.FSocsoClass, f.MasterSocsoClass);
+    refresh(e.FFundLevy, f.MasterFundLevy);
+    refresh(e.FEisClass, f.MasterEisClass);
   }
   query.Close();
 }
@@ -468,6 +470,7 @@ void InstallSteps(TTrxEng& engine) {
   engine.PayPara1();
   engine.Employee();
   engine.Header();
+  engine.SetUp();
   InstallBasicPaySteps(engine);
   statutory::InstallContributionSteps(engine);
   statutory::InstallTaxSteps(engine);

@@ -74,6 +74,21 @@ TTrxEng::THeaderFields& TTrxEng::Header() {
   return *FHeader;
 }
 
+TTrxEng::TSetUpFields& TTrxEng::SetUp() {
+  if (!FSetUp) {
+    catalogue::TPayMod& c = FPayMod;
+    platform::db::TQuery& master = FDataModule.qEmpStatutory;
+    FSetUp = std::make_unique<TSetUpFields>(TSetUpFields{
+        Field(c.tblEmpYTDLM, "YTDEMPL", "OTWAGE"), Field(c.tblEmpHtrxT, "P_HTRX", "PAYDAY"),
+        Field(c.tblEmpHtrxT, "P_HTRX", "BASIC"), Field(c.tblEmpHtrxT, "P_HTRX", "SDF"),
+        Field(c.tblYrCode, "YRCODE", "VALUE"), Field(c.tblDtrxASLM, "P_DTRXAS", "RATE"),
+        Field(c.tblDtrxNHLM, "P_DTRXNH", "RATE"), Field(c.tblDtrxNDLM, "P_DTRXND", "RATE"),
+        Field(master, "EMPLOYEE", "SOCSO_CLASS"), Field(master, "EMPLOYEE", "FUND_LEVY"),
+        Field(master, "EMPLOYEE", "EIS_CLASS")});
+  }
+  return *FSetUp;
+}
+
 // Values of the current PAYPARA1 record; with no record of the year every
 // option is empty, false or 0, never another year's value.
 std::string TTrxEng::PayPara1Text(TFieldHandle& field) {

@@ -225,6 +225,14 @@ class TTrxEng : public TRunContext,
     TFieldHandle &EMPCODE, &PERIOD, &CYCLE, &BASIC, &PAYDAY, &DAILY_RATE, &HOURLY_RATE, &FWL, &SDF, &CHEQAMT;
   };
   THeaderFields& Header();
+  // What the per-employee set-up reads besides the employee row: the
+  // previous period's figures, the work code, the end-month header and the
+  // employee master's statutory classes.
+  struct TSetUpFields {
+    TFieldHandle &YtdOtWage, &EndPayDay, &EndBasic, &EndSdf, &WorkCodeValue, &PrevAbsentRate, &PrevNplHourRate,
+        &PrevNplDayRate, &MasterSocsoClass, &MasterFundLevy, &MasterEisClass;
+  };
+  TSetUpFields& SetUp();
   // A text of the year's PAYPARA1 record; empty without one.
   std::string PayPara1Text(TFieldHandle& field);
 
@@ -304,6 +312,7 @@ class TTrxEng : public TRunContext,
   std::unique_ptr<TPayPara1Fields> FPayPara1;
   std::unique_ptr<TEmployeeFields> FEmployee;
   std::unique_ptr<THeaderFields> FHeader;
+  std::unique_ptr<TSetUpFields> FSetUp;
   TErrorList FErrors;
   int FErrorCount = 0;
   bool FHasYearParameters = false;
