@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Currency.h"
@@ -27,16 +28,16 @@ class EStepNotAvailable : public platform::rtl::EPayrunError {
 
 // One step of the calculation, reached through its name. Unset, it raises
 // EStepNotAvailable naming the step and the employee.
-template <typename R>
+template <typename R, typename... A>
 class TStepSeam {
  public:
-  using Function = std::function<R(TTrxEng&)>;
+  using Function = std::function<R(TTrxEng&, A...)>;
   explicit TStepSeam(const char* name) : FName(name) {}
   TStepSeam& operator=(Function f) {
     FFunction = std::move(f);
     return *this;
   }
-  R operator()(TTrxEng& engine) const;
+  R operator()(TTrxEng& engine, A... args) const;
   const char* Name() const { return FName; }
   bool Installed() const { return static_cast<bool>(FFunction); }
 
@@ -118,14 +119,40 @@ struct TEngineSteps {
   // formula or a user formula.
   TStepSeam<bool> HasFormulaLines{"HasFormulaLines"};
 
+  // Services one kind of pay item asks of another. The allowance lines
+  // answer for the overtime and rest-day rates and the leave lines; the
+  // rates price the leave lines; the prorated allowances price their lines;
+  // the formula window fills the formula variables and evaluates formulas.
+  //
+  // The allowance part of the OT base allowances (sets the recurring OT
+  // top-up too).
+  TStepSeam<platform::rtl::Currency> CollectAllowanceBases{"CollectAllowanceBases"};
+  // The "@$OTADJU" amount of the cycle: its formula value or its amount.
+  TStepSeam<platform::rtl::Currency> OtAdjustmentAmount{"OtAdjustmentAmount"};
+  // A code's full recurring amount for the rate rules that use it (code,
+  // line amount).
+  TStepSeam<platform::rtl::Currency, const std::string&, platform::rtl::Currency> FullRecurringAmount{
+      "FullRecurringAmount"};
+  // Prices the leave line of the current "%" or "&" allowance line and
+  // returns its amount.
+  TStepSeam<platform::rtl::Currency> PriceLeaveLine{"PriceLeaveLine"};
+  // Prices the current allowance line of the given code when it is the
+  // service-point or a prorated allowance, and writes its back pay.
+  TStepSeam<void, const std::string&> PriceProratedLine{"PriceProratedLine"};
+  // Rewrites the user's formula variables for the current employee.
+  TStepSeam<void> FillFormulaVariables{"FillFormulaVariables"};
+  // The value, as text, of the formula of the current allowance line: its
+  // advance formula with kind "ADVANCE", else the code's user formula.
+  TStepSeam<std::string, const std::string&> EvaluateFormula{"EvaluateFormula"};
+
   // Every step that returns nothing, in the order of the list.
   std::vector<TStep*> VoidSteps();
 };
 
-template <typename R>
-R TStepSeam<R>::operator()(TTrxEng& engine) const {
+template <typename R, typename... A>
+R TStepSeam<R, A...>::operator()(TTrxEng& engine, A... args) const {
   if (!FFunction) RaiseStepNotAvailable(engine, FName);
-  return FFunction(engine);
+  return FFunction(engine, std::forward<A>(args)...);
 }
 
 }  // namespace payrun::engine
