@@ -3,6 +3,10 @@
 #include "statutory/EisRules.h"
 #include "statutory/SocsoRules.h"
 
+#include "catalogue/PayMod.h"
+#include "engine/core/BasicPayFields.h"
+#include "platform/rtl/Format.h"
+
 namespace payrun::statutory {
 
 namespace {
@@ -22,6 +26,24 @@ TBandInput BandInput(const TTrxEng& e, std::string type, double cycleWage, Curre
   in.EarlierEmployer = earlierEmployer;
   in.EarlierEmployee = earlierEmployee;
   return in;
+}
+
+// A foreign worker whose SOCSO coverage starts within the period pays on
+// the part of the month from the effective date, by the working calendar.
+void AdjustSocsoWage(TTrxEng& e) {
+  engine::TBasicPayFields& f = engine::BasicPayFields(e);
+  auto& calendar = e.Cat().tblEmpCld;
+  auto workCodeOf = [&](TDateTime day) -> std::optional<std::string> {
+    if (!calendar.FindKey({platform::rtl::Variant(e.FEmpNo), platform::rtl::Variant::FromDate(day)}))
+      return std::nullopt;
+    return f.CldWorkCode().AsString();
+  };
+  const TProration p = ProrateSocsoWage(Currency::FromDouble(e.FSocsoWage), e.FSsfwEffective,
+                                        e.Employee().HIRED_DATE().AsDateTime(), e.FPeriod, workCodeOf);
+  if (p.CalendarMissing)
+    e.LogError(e.EmployeeMessage("Working Calendar is undefined. Date " +
+                                 platform::rtl::FormatDateTime("dd/mm/yyyy", e.FSsfwEffective)));
+  e.FSocsoWage = p.Wage.ToDouble();
 }
 
 void CalcSocso(TTrxEng& e, TContributionTables& tables) {
@@ -72,6 +94,7 @@ void CalcEis(TTrxEng& e, TContributionTables& tables) {
 }  // namespace
 
 void InstallSocsoEisSteps(TTrxEng& engine, std::shared_ptr<TContributionTables> tables) {
+  engine.Steps.AdjustSocsoWage = AdjustSocsoWage;
   engine.Steps.CalcSocso = [tables](TTrxEng& e) { CalcSocso(e, *tables); };
   engine.Steps.CalcEis = [tables](TTrxEng& e) { CalcEis(e, *tables); };
 }

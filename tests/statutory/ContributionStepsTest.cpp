@@ -222,6 +222,34 @@ TEST(SocsoEisSteps, ChargeTheOfficialBandsAndSettleEarlierCycles) {
   });
 }
 
+// A foreign worker covered from the 16th of January pays on the working
+// days left in the month, read from the employee's calendar; without a
+// calendar record on that date the wage is 0 and the calendar is reported.
+TEST(SocsoEisSteps, CoverageFromMidMonthProratesTheSocsoWageByTheCalendar) {
+  TStatutoryFixture fx;
+  fx.AddEmployee("F1", {{"EffectiveDateSSFW", testing::Date(2025, 1, 16)}});
+  fx.AddEmployee("F2", {{"EffectiveDateSSFW", testing::Date(2025, 1, 16)}});
+  // 16 to 31 January: 12 full days, 2 half days, 2 rest days = 13 days.
+  for (int day = 16; day <= 31; ++day)
+    fx.Run.Company.Insert("EMP_CLD", {{"EMP_NO", "F1"},
+                                      {"DATE", testing::Date(2025, 1, day)},
+                                      {"WORKCODE", day <= 27 ? "F" : day <= 29 ? "H" : "O"}});
+  engine::TTrxEng& e = fx.Engine();
+  fx.LoadEmployee("F1", "E");
+  e.FSsfwEffective = platform::rtl::EncodeDate(2025, 1, 16);
+  e.FSocsoWage = 3100;
+  e.Steps.AdjustSocsoWage(e);
+  EXPECT_DOUBLE_EQ(e.FSocsoWage, 1300);
+  EXPECT_EQ(fx.ErrorsOf("F1"), NoErrors);
+
+  fx.LoadEmployee("F2", "E");
+  e.FSsfwEffective = platform::rtl::EncodeDate(2025, 1, 16);
+  e.FSocsoWage = 3100;
+  e.Steps.AdjustSocsoWage(e);
+  EXPECT_DOUBLE_EQ(e.FSocsoWage, 0);
+  EXPECT_EQ(fx.ErrorsOf("F2"), std::vector<std::string>{"Employee# F2 - Working Calendar is undefined. Date 16/01/2025"});
+}
+
 // Every band of the official tables as seeded in a company (amounts stored as
 // doubles) charges its published amounts at its upper limit, and one sen
 // above the band before it.
