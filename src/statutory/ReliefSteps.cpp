@@ -326,9 +326,57 @@ class TTp1Relief {
   engine::TFieldHandle &FRefCode, &FRefGroup, &FRefMax, &FWifeWork, &FBandS;
 };
 
+// CapTaxExemptions: each code's amount within its yearly maximum, after the
+// lines of the code in the year's earlier months and, in the end-month
+// cycle, in the month's other cycles. The current cycle's own lines are in
+// neither sum.
+class TTaxExemptions {
+ public:
+  Currency operator()(TTrxEng& e, const std::vector<engine::TObjTax>& list) {
+    host::TDataModule1& dm = e.DataModule();
+    const std::string year = std::to_string(e.FYear);
+    const TPeriodRange earlier = EarlierMonthsRange(e.FYear, std::stoi(e.FPeriod.substr(4, 2)));
+    Currency exempt;
+    for (const engine::TObjTax& item : list) {
+      if (item.Amount <= Currency()) continue;
+      platform::db::TQuery& max = dm.qTaxExemMax;
+      max.Close();
+      max.ParamByName("YEAR").SetAsString(year);
+      max.ParamByName("TAX_EXEMPT_CODE").SetAsString(item.Code);
+      const Currency maxAmount = FirstSum(max);
+      platform::db::TQuery& used = dm.qTaxExemAccum;
+      used.Close();
+      used.ParamByName("YEAR").SetAsString(year);
+      used.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+      used.ParamByName("PERIOD_FROM").SetAsString(earlier.From);
+      used.ParamByName("PERIOD_TO").SetAsString(earlier.To);
+      used.ParamByName("TAX_EXEMPT_CODE").SetAsString(item.Code);
+      Currency usedAmount = FirstSum(used);
+      if (e.FCycle == "E") {
+        platform::db::TQuery& month = e.Cat().qryTaxExemT;
+        month.Close();
+        month.ParamByName("YEAR").SetAsString(year);
+        month.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+        month.ParamByName("PERIOD_FROM").SetAsString(e.FPeriod);
+        month.ParamByName("PERIOD_TO").SetAsString(e.FPeriod);
+        month.ParamByName("CYCLE").SetAsString(e.FCycle);
+        month.ParamByName("TAX_EXEMPT_CODE").SetAsString(item.Code);
+        usedAmount += FirstSum(month);
+      }
+      const Currency part = CapTaxExemption(item.Amount, maxAmount, usedAmount);
+      if (part > Currency()) exempt += part;
+    }
+    return exempt;
+  }
+};
+
 }  // namespace
 
 void InstallReliefSteps(TTrxEng& engine) {
+  auto exemptions = std::make_shared<TTaxExemptions>();
+  engine.Steps.CapTaxExemptions = [exemptions](TTrxEng& e, const std::vector<engine::TObjTax>& list) {
+    return (*exemptions)(e, list);
+  };
   // A company that does not count SOCSO and EIS as a tax relief keeps no
   // automatic claim, and never needs the year's SOCSO refund code.
   auto socso = std::make_shared<TSocsoClaim>(engine);

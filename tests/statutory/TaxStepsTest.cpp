@@ -467,6 +467,28 @@ TEST(TaxSteps, DeductionClaimCountsWithinWhatIsLeftOfItsYearlyMaximum) {
   EXPECT_EQ(fx.ActiveRecords("E001").at(0)["F_LP1"].AsCurrency(), Rm("300"));
 }
 
+// A yearly maximum of 2,400.00 with 2,200.00 used by January and February:
+// 500.00 in the March mid-month cycle exempts 200.00; at the end of March,
+// with the mid-month's 100.00 also used, 500.00 more exempts 100.00. A code
+// without a maximum of the year exempts nothing.
+TEST(TaxSteps, ExemptionsWithinWhatIsLeftOfTheYearlyMaximum) {
+  TTaxFixture fx(3);
+  fx.AddTaxpayer("E001");
+  test::TCompanyFixture& c = fx.Fx.Run.Company;
+  c.Insert("TAXEXMP_TBL", {{"YEAR", "2024"}, {"TAX_EXEMPT_CODE", "TRAVEL"}, {"MAX_EXEMPTION", 2400.0}, {"STATUS", "A"}});
+  c.Insert("ALLOWNCE", {{"ALLOW_CODE", "TRV"}, {"YEAR", "2024"}, {"TAX_EXEMPT_CODE", "TRAVEL"}});
+  for (const auto& [period, cycle, amount] : {std::tuple{"202401", "E", 1100.0}, std::tuple{"202402", "E", 1100.0},
+                                              std::tuple{"202403", "M", 100.0}, std::tuple{"202403", "E", 500.0}})
+    c.Insert("P_DTRXAW", {{"PERIOD", period}, {"CYCLE", cycle}, {"EMPCODE", "E001"}, {"ALLW_DED_CODE", "TRV"},
+                          {"NO", 2}, {"AMOUNT", amount}});
+  engine::TTrxEng& e = fx.Engine();
+  fx.Fx.LoadEmployee("E001", "M");
+  EXPECT_EQ(e.Steps.CapTaxExemptions(e, {{"TRAVEL", Rm("500")}}), Rm("200"));
+  fx.Fx.LoadEmployee("E001", "E");
+  EXPECT_EQ(e.Steps.CapTaxExemptions(e, {{"TRAVEL", Rm("500")}}), Rm("100"));
+  EXPECT_EQ(e.Steps.CapTaxExemptions(e, {{"MEAL", Rm("500")}, {"TRAVEL", Rm("0")}}), Rm("0"));
+}
+
 // Codes E1 and E2 of the group "EDU" share its maximum of 1,000.00.
 void AddEducationGroup(TTaxFixture& fx, bool alimonyCode) {
   test::TCompanyFixture& c = fx.Fx.Run.Company;

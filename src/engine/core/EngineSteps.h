@@ -26,6 +26,12 @@ class EStepNotAvailable : public platform::rtl::EPayrunError {
 
 [[noreturn]] void RaiseStepNotAvailable(TTrxEng& engine, const char* step);
 
+// The amount of one tax exemption code summed over the cycle's lines.
+struct TObjTax {
+  std::string Code;
+  platform::rtl::Currency Amount;
+};
+
 // One step of the calculation, reached through its name. Unset, it raises
 // EStepNotAvailable naming the step and the employee.
 template <typename R, typename... A>
@@ -144,6 +150,10 @@ struct TEngineSteps {
   // The value, as text, of the formula of the current allowance line: its
   // advance formula with kind "ADVANCE", else the code's user formula.
   TStepSeam<std::string, const std::string&> EvaluateFormula{"EvaluateFormula"};
+
+  // The exempt part of the cycle's amounts per tax exemption code, each
+  // within the code's yearly maximum after what the year has used.
+  TStepSeam<platform::rtl::Currency, const std::vector<TObjTax>&> CapTaxExemptions{"CapTaxExemptions"};
 
   // Every step that returns nothing, in the order of the list.
   std::vector<TStep*> VoidSteps();
