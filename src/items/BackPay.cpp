@@ -44,7 +44,11 @@ Currency AllowanceBackPay(TTrxEng& e, TRecurringData& data, const TRecurringReco
                                    "; no back pay of " + r.Code + " for that month."));
       continue;
     }
-    const double w = engine::CountCalendarDays(e, formula, true, groupEnd, groupStart);
+    // The pay group's own count is the basis only of formulas without a fixed one.
+    static const std::string fixedBasis[] = {"0", "3", "4", "7", "8", "P", "5", "9", "L"};
+    bool fixed = false;
+    for (const std::string& code : fixedBasis) fixed = fixed || formula == code;
+    const double w = fixed ? 0 : engine::CountCalendarDays(e, formula, true, groupEnd, groupStart);
     const bool part = i == 0 && std::floor(earned) > std::floor(groupStart);
     double p = 0;
     if (part) {
