@@ -137,6 +137,50 @@ TEST_F(Prorated, TheServicePointLineIsProratedFromThePoints) {
   EXPECT_EQ(fx.Lines("E002", "E"), Lines{"SVC/0=93.75"});
 }
 
+TEST_F(Prorated, ForfeitedByForfeitingLeaveButNotByAnnualLeave) {
+  Formula("0");
+  ProrationRow("TRAN", {{"IS_ABSENT", "T"}, {"IS_ANL", "T"}});
+  fx.AddRecord("E001", "TRAN", 240, {{"ID", 101}});
+  fx.AddLine("E001", "E", "TRAN", 101, 0);
+  fx.Run.Company.Connection().Execute("UPDATE P_HTRX SET ANLV_CUR = 2 WHERE CYCLE = 'E'");
+  fx.Engine();
+  host::LibraryValues().CustomIds[4] = "FORFEIT_ALLW";
+  host::LibraryValues().CustomIdValues[4] = "TRAN";
+  Price("TRAN", 101);
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=220.00"});
+  fx.Run.Company.Insert("P_DTRXAS", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"},
+                                     {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 1.0}});
+  Price("TRAN", 101);
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=0.00"});
+}
+
+TEST_F(Prorated, UnderBrellThePreviousMonthsLeaveReplacesTheCount) {
+  Formula("0");
+  ProrationRow("TRAN", {{"IS_NPL", "T"}});
+  fx.AddRecord("E001", "TRAN", 240, {{"ID", 101}});
+  fx.AddLine("E001", "E", "TRAN", 101, 0);
+  fx.Run.Company.Insert("P_DTRXND", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"},
+                                     {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 5.0}});
+  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"}, {"LEAVE_CODE", "NPL"}, {"PERIOD", "202402"},
+                                     {"CYCLE", "E"}, {"DAY", 2.0}, {"HOUR", 0.0}, {"APPROVED", "Y"}});
+  // The first custom id holds the claim-mode setting during a run.
+  fx.Engine().FClaimMode = "BRELL";
+  Price("TRAN", 101);
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=220.00"});
+}
+
+TEST_F(Prorated, AJoinerIsPaidFromTheHireDate) {
+  // Formula "5": calendar days; hired on the 11th, 10 of 31 days are not paid.
+  fx.AddEmployee("E002", {{"HIRED_DATE", Date(2024, 3, 11)}});
+  fx.AddHeader("E002", "E");
+  Formula("5");
+  ProrationRow("TRAN", {});
+  fx.AddRecord("E002", "TRAN", 310, {{"ID", 101}});
+  fx.AddLine("E002", "E", "TRAN", 101, 0);
+  Price("TRAN", 101, "E", "E002");
+  EXPECT_EQ(fx.Lines("E002", "E"), Lines{"TRAN/101=210.00"});
+}
+
 class BackPay : public Prorated {
  protected:
   void SetUp() override {
