@@ -64,9 +64,8 @@ Currency AllowanceBackPay(TTrxEng& e, TRecurringData& data, const TRecurringReco
         if (row.Sick) p -= sick;
       }
     }
-    const double monthDays =
-        BackPayMonthDays(formula, w, std::floor(groupEnd) - std::floor(groupStart) + 1, rtl::DaysInMonth(year, month),
-                         prevPayMonthDays, e.FUserDefineDay);
+    const double monthDays = BackPayMonthDays(formula, w, std::floor(groupEnd) - std::floor(groupStart) + 1,
+                                              rtl::DaysInMonth(year, month), prevPayMonthDays, e.FUserDefineDay);
     total += BackPayMonth(r.Amt, formula, monthDays, part, p, e.FWorkCodeDays);
   }
   return total;
@@ -87,8 +86,7 @@ void WriteBackPayLine(TTrxEng& e, TRecurringData& data, const TRecurringRecord& 
     return;
   }
   db::TTable& lines = data.Lines();
-  if (lines.FindKey(
-          {Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(backCode), Variant(r.Id)})) {
+  if (lines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(backCode), Variant(r.Id)})) {
     lines.Edit();
   } else {
     if (backPay == Currency()) return;

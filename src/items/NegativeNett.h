@@ -19,8 +19,8 @@ using platform::rtl::Currency;
 // allowance and in the gross, a negative one a deduction).
 struct TCarryChange {
   Currency NewLineAmount;
-  Currency AllowanceChange;   // TOTAL_ALLOWANCE and GROSS_WAGE
-  Currency DeductionChange;   // TOTAL_DEDUCTION
+  Currency AllowanceChange;  // TOTAL_ALLOWANCE and GROSS_WAGE
+  Currency DeductionChange;  // TOTAL_DEDUCTION
 };
 TCarryChange CarryChangeOf(Currency nett, Currency lineAmount);
 

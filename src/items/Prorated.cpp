@@ -81,9 +81,8 @@ double LeaveSummaryDays(const TProrationRow& row,
   for (const auto& [code, dayHour] : summary) {
     // Here hours are worth an eighth of a day.
     const double value = dayHour.first + dayHour.second / 8;
-    const bool flagged = (code == "NSP" && row.Nsp) || (code == "NPL" && row.Npl) ||
-                         (code == "ABSENT" && row.Absent) || (code == "ANNU" && row.Annual) ||
-                         (code == "SICK" && row.Sick);
+    const bool flagged = (code == "NSP" && row.Nsp) || (code == "NPL" && row.Npl) || (code == "ABSENT" && row.Absent) ||
+                         (code == "ANNU" && row.Annual) || (code == "SICK" && row.Sick);
     if (flagged) days += value;
     for (const std::string& other : row.Other)
       if (!other.empty() && other == code) days += value;
@@ -227,8 +226,8 @@ void PriceProratedLine(TTrxEng& e, TRecurringData& data, const std::string& code
   TProratedLine line;
   line.Code = code;
   TDueRecord due;
-  const TServicePoints s = EmployeeServicePoints(e, data);
-  if (!s.Code.empty() && code == s.Code) {
+  if (code == data.ServiceCode.AsStringOrEmpty()) {
+    const TServicePoints s = EmployeeServicePoints(e, data);
     line.Amount = ServicePointAmount(s, e.FCycle);
     line.MidMonth = ServicePaidMidMonth(s);
   } else {

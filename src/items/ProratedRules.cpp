@@ -62,8 +62,7 @@ template <typename Count>
 double StartSide(const TSideContext& c, TDateTime h, double first, double second, bool entitled, Count count) {
   h = StartDateRule(c, h);
   if (c.SemiMonthly && c.Cycle == "M") return Within(h, c.Start, c.Mid) ? count(c.Mid, h, first) : 0;
-  if (c.SemiMonthly && c.Cycle == "E" && c.MidMonth)
-    return Within(h, c.Mid, c.End) ? count(c.End, h, second) : 0;
+  if (c.SemiMonthly && c.Cycle == "E" && c.MidMonth) return Within(h, c.Mid, c.End) ? count(c.End, h, second) : 0;
   if (c.Cycle == "E" || (!entitled && c.Cycle == "S"))
     return Within(h, c.Start, c.End) ? count(c.End, h, first + second) : 0;
   return 0;
@@ -86,8 +85,9 @@ double EndSide(const TSideContext& c, TDateTime t, TDateTime h, double first, do
 }  // namespace
 
 double StartSideDays(const TSideContext& c, TDateTime hired, double first, double second) {
-  return Round2(StartSide(c, hired, first, second, false,
-                          [&](TDateTime to, TDateTime from, double full) { return NotEntitledDays(c, to, from, full); }));
+  return Round2(StartSide(c, hired, first, second, false, [&](TDateTime to, TDateTime from, double full) {
+    return NotEntitledDays(c, to, from, full);
+  }));
 }
 
 double EndSideDays(const TSideContext& c, TDateTime terminated, TDateTime hired, double first, double second) {
@@ -119,15 +119,24 @@ double ProrationBasisDays(const TProrationInput& in) {
     return in.PrevPeriodBasis ? in.PrevPeriodWorkDays : in.FirstHalf + in.SecondHalf;
   }
   double t = 0;
-  if (f == "0") t = 24;
-  else if (f == "2" || f == "5" || f == "A") t = in.MonthDays;
-  else if (f == "3") t = 26;
-  else if (f == "4") t = 22;
-  else if (f == "7") t = 14;
-  else if (f == "8") t = 30;
-  else if (f == "9") t = in.UserDefineDay;
-  else if (f == "P") t = in.PeriodDays;
-  else if (f == "L") t = in.PrevMonthDays;
+  if (f == "0")
+    t = 24;
+  else if (f == "2" || f == "5" || f == "A")
+    t = in.MonthDays;
+  else if (f == "3")
+    t = 26;
+  else if (f == "4")
+    t = 22;
+  else if (f == "7")
+    t = 14;
+  else if (f == "8")
+    t = 30;
+  else if (f == "9")
+    t = in.UserDefineDay;
+  else if (f == "P")
+    t = in.PeriodDays;
+  else if (f == "L")
+    t = in.PrevMonthDays;
   if (in.MidMonth && in.SemiMonthly) t /= 2;
   return t;
 }
@@ -169,12 +178,16 @@ Currency ProratedAmountOf(const TProrationInput& in) {
     if (in.DaysPerWeek != 0 && e != 0) a = a - a * 12 / (in.DaysPerWeek * 52) * e;
   } else if (f == "3") {
     if (t > 0) {
-      if (e > t) a = 0;
-      else if (e / t != 0) a = a / t * e;
+      if (e > t)
+        a = 0;
+      else if (e / t != 0)
+        a = a / t * e;
     }
   } else if (t > 0) {
-    if (e > t) a = 0;
-    else if (e / t != 0) a = a - e / t * a;
+    if (e > t)
+      a = 0;
+    else if (e / t != 0)
+      a = a - e / t * a;
   }
 
   Currency result = Currency::FromDouble(a);

@@ -152,7 +152,8 @@ void TransferRecurringItems(TTrxEng& e, TRecurringData& data) {
   }
 
   const TDateTime terminated = data.TerminationDate().AsDateTime();
-  const bool leftBefore = terminated != 0 && e.FPayGroupStart != 0 && rtl::CompareDate(terminated, e.FPayGroupStart) < 0;
+  const bool leftBefore =
+      terminated != 0 && e.FPayGroupStart != 0 && rtl::CompareDate(terminated, e.FPayGroupStart) < 0;
   for (const TRecurringRecord& r : records) {
     if (NeverTransferred(e, data, r) || !RecordDue(e, r)) continue;
     // Someone who left before the period only has the tax line.

@@ -48,17 +48,17 @@ TRecurringData::TRecurringData(TTrxEng& e)
   FPayGroups.SetTableName("PGRP_TRX");
   FPayGroups.SetIndexFieldNames("PAY_GROUP;PERIOD");
   // Every value goes in as a bound parameter.
-  Add(FEmployeeRecords, {"SELECT * FROM EMP_ALW", "WHERE EMP_NO = :EMP_NO",
-                         "ORDER BY ALLOW_CODE, START_MTH, START_YEAR, ID"});
+  Add(FEmployeeRecords,
+      {"SELECT * FROM EMP_ALW", "WHERE EMP_NO = :EMP_NO", "ORDER BY ALLOW_CODE, START_MTH, START_YEAR, ID"});
   Add(FMaxId, {"SELECT MAX( ID ) AS MAX_ID FROM EMP_ALW"});
   Add(FLeaveDays, {"SELECT SUM( DAY ) AS DAYS, SUM( HOUR ) AS HOURS FROM LEAV_TRX", "WHERE EMPCODE = :EMPCODE",
                    "  AND LEAVE_CODE = :LEAVE_CODE", "  AND PERIOD = :PERIOD",
                    "  AND ( CYCLE = :CYCLE_A OR CYCLE = :CYCLE_B )", "  AND APPROVED = 'Y'"});
   Add(FLeaveSummary, {"SELECT ", "  LEAVE_CODE, SUM(DAY) AS DAY, ", "  SUM(HOUR) AS HOUR ", "FROM LEAV_TRX ",
-                      "WHERE ( EMPCODE = :EMPCODE ) ", "  AND ( PAYPERIOD = :PERIOD ) ", "  AND ( PAYCYCLE = :CYCLE )  ",
-                      "GROUP BY LEAVE_CODE ", "ORDER BY LEAVE_CODE "});
-  Add(FNplFrequency, {"SELECT SUM( FREQUENCY ) AS DAYS FROM P_DTRXND", "WHERE PERIOD = :PERIOD",
-                      "  AND CYCLE = :CYCLE", "  AND EMPCODE = :EMPCODE"});
+                      "WHERE ( EMPCODE = :EMPCODE ) ", "  AND ( PAYPERIOD = :PERIOD ) ",
+                      "  AND ( PAYCYCLE = :CYCLE )  ", "GROUP BY LEAVE_CODE ", "ORDER BY LEAVE_CODE "});
+  Add(FNplFrequency, {"SELECT SUM( FREQUENCY ) AS DAYS FROM P_DTRXND", "WHERE PERIOD = :PERIOD", "  AND CYCLE = :CYCLE",
+                      "  AND EMPCODE = :EMPCODE"});
   Add(FAbsentFrequency, {"SELECT SUM( FREQUENCY ) AS DAYS FROM P_DTRXAS", "WHERE PERIOD = :PERIOD",
                          "  AND CYCLE = :CYCLE", "  AND EMPCODE = :EMPCODE"});
   Add(FYtdDays, {"SELECT COUNT(*) AS ROWS_FOUND, SUM( NPLDAY ) AS NPL, SUM( ABSENTDAY ) AS ABSENT FROM YTDEMPL",
@@ -67,8 +67,9 @@ TRecurringData::TRecurringData(TTrxEng& e)
                     "WHERE EMPCODE = :EMPCODE", "  AND PERIOD = :PERIOD"});
   Add(FHeaderLeave, {"SELECT COUNT(*) AS ROWS_FOUND, SUM( ANLV_CUR ) AS ANNUAL, SUM( SICKLV_CUR ) AS SICK FROM P_HTRX",
                      "WHERE EMPCODE = :EMPCODE", "  AND PERIOD = :PERIOD", "  AND CYCLE = :CYCLE"});
-  Add(FHeaderLeaveAll, {"SELECT COUNT(*) AS ROWS_FOUND, SUM( ANLV_CUR ) AS ANNUAL, SUM( SICKLV_CUR ) AS SICK FROM P_HTRX",
-                        "WHERE EMPCODE = :EMPCODE", "  AND PERIOD = :PERIOD"});
+  Add(FHeaderLeaveAll,
+      {"SELECT COUNT(*) AS ROWS_FOUND, SUM( ANLV_CUR ) AS ANNUAL, SUM( SICKLV_CUR ) AS SICK FROM P_HTRX",
+       "WHERE EMPCODE = :EMPCODE", "  AND PERIOD = :PERIOD"});
   Add(FCodes, {"SELECT ALLOW_CODE, FORMULA_CODE, BACK_ALLOW FROM ALLOWNCE", "WHERE YEAR = :YEAR"});
   Add(FProration, {"SELECT * FROM PPARA_PR"});
 }
@@ -183,8 +184,8 @@ const TProrationRow* TRecurringData::ProrationRow(TTrxEng&, const std::string& c
   return it == FProrationRows.end() ? nullptr : &it->second;
 }
 
-double TRecurringData::LeaveDays(TTrxEng& e, const std::string& period, const std::string& code,
-                                 const std::string& a, const std::string& b) {
+double TRecurringData::LeaveDays(TTrxEng& e, const std::string& period, const std::string& code, const std::string& a,
+                                 const std::string& b) {
   if (code.empty()) return 0;
   db::TQuery& q = Prepared(FLeaveDays);
   q.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
@@ -207,8 +208,8 @@ std::vector<std::pair<std::string, std::pair<double, double>>> TRecurringData::L
   q.Open();
   std::vector<std::pair<std::string, std::pair<double, double>>> rows;
   for (; !q.Eof(); q.Next())
-    rows.push_back({q.FieldByName("LEAVE_CODE").AsString(),
-                    {q.FieldByName("DAY").AsFloat(), q.FieldByName("HOUR").AsFloat()}});
+    rows.push_back(
+        {q.FieldByName("LEAVE_CODE").AsString(), {q.FieldByName("DAY").AsFloat(), q.FieldByName("HOUR").AsFloat()}});
   q.Close();
   return rows;
 }

@@ -87,7 +87,7 @@ class TRecurringData {
 
   // Fields of the employee row, the year's parameters and the header.
   TFieldHandle &ServiceCode, &ServicePoint, &PointAmt, &SvsPeriod, &SvsPercent, &HiredDate, &TerminationDate;
-  TFieldHandle &Audit;
+  TFieldHandle& Audit;
   TFieldHandle &NettWage, &TotalAllowance, &TotalDeduction, &GrossWage, &AnnualCur, &SickCur;
   // Fields of the catalogue's allowance lines (the line being priced).
   TFieldHandle &LineCode, &LineNo, &LineAmount;
@@ -99,8 +99,8 @@ class TRecurringData {
 
   platform::db::TConnection* FConnection;
   platform::db::TTable FLines, FRecords, FPayGroups;
-  platform::db::TQuery FEmployeeRecords, FMaxId, FLeaveDays, FLeaveSummary, FNplFrequency, FAbsentFrequency,
-      FYtdDays, FYtdDaysAll, FHeaderLeave, FHeaderLeaveAll, FCodes, FProration;
+  platform::db::TQuery FEmployeeRecords, FMaxId, FLeaveDays, FLeaveSummary, FNplFrequency, FAbsentFrequency, FYtdDays,
+      FYtdDaysAll, FHeaderLeave, FHeaderLeaveAll, FCodes, FProration;
   std::map<std::string, TCodeInfo> FCodeInfo;
   int FCodesYear = -1;
   std::map<std::string, TProrationRow> FProrationRows;

@@ -28,8 +28,10 @@ Currency ServicePointAmount(const TServicePoints& s, const std::string& cycle) {
   double amount = Round2(s.Points * s.PointAmount.ToDouble());
   if (s.Period == "B") {
     const double share = Round2(amount * s.Percent / 100);
-    if (cycle == "M") amount = share;
-    else if (cycle == "E") amount = amount - share;
+    if (cycle == "M")
+      amount = share;
+    else if (cycle == "E")
+      amount = amount - share;
   }
   return Currency::FromDouble(Round2(amount));
 }

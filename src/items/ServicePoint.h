@@ -15,11 +15,11 @@ using platform::rtl::Currency;
 
 // The employee's service-point settings.
 struct TServicePoints {
-  std::string Code;    // SERVICE_CODE
-  double Points = 0;   // SERVICE_POINT
+  std::string Code;      // SERVICE_CODE
+  double Points = 0;     // SERVICE_POINT
   Currency PointAmount;  // POINT_AMT
-  std::string Period;  // SVS_PERIOD
-  double Percent = 0;  // SVS_PERCENT
+  std::string Period;    // SVS_PERIOD
+  double Percent = 0;    // SVS_PERCENT
 };
 
 // Whether the service-point allowance is paid in the cycle: in the cycle

@@ -58,8 +58,8 @@ class NegativeNett : public ::testing::Test {
   }
   // The header as the totals left it, then the carry; returns the
   // header's TOTAL_ALLOWANCE, TOTAL_DEDUCTION, GROSS_WAGE and NETT_WAGE.
-  std::vector<double> Carry(const std::string& cycle, double nett, double allowance, double deduction,
-                            double gross, const std::string& period = "202403") {
+  std::vector<double> Carry(const std::string& cycle, double nett, double allowance, double deduction, double gross,
+                            const std::string& period = "202403") {
     engine::TTrxEng& e = fx.Prepare("E001", cycle, period);
     platform::db::TTable& header = e.Cat().tblEmpHtrx;
     header.Edit();
@@ -69,9 +69,9 @@ class NegativeNett : public ::testing::Test {
     header.FieldByName("GROSS_WAGE").SetAsCurrency(M(gross));
     e.FGross = M(gross);
     e.Steps.CarryNegativeNett(e);
-    std::vector<double> totals = {header.FieldByName("TOTAL_ALLOWANCE").AsFloat(),
-                                  header.FieldByName("TOTAL_DEDUCTION").AsFloat(),
-                                  header.FieldByName("GROSS_WAGE").AsFloat(), header.FieldByName("NETT_WAGE").AsFloat()};
+    std::vector<double> totals = {
+        header.FieldByName("TOTAL_ALLOWANCE").AsFloat(), header.FieldByName("TOTAL_DEDUCTION").AsFloat(),
+        header.FieldByName("GROSS_WAGE").AsFloat(), header.FieldByName("NETT_WAGE").AsFloat()};
     EXPECT_EQ(e.FGross, M(totals[2])) << "the engine's gross follows the header";
     header.Post();
     return totals;

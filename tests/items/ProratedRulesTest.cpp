@@ -43,11 +43,11 @@ TEST(ProratedRules, BasisDaysByFormula) {
     double Expected;
   };
   const TCase cases[] = {
-      {"0", false, false, 24}, {"2", false, false, 31}, {"5", false, false, 31}, {"A", false, false, 31},
-      {"3", false, false, 26}, {"4", false, false, 22}, {"7", false, false, 14}, {"8", false, false, 30},
+      {"0", false, false, 24},   {"2", false, false, 31}, {"5", false, false, 31}, {"A", false, false, 31},
+      {"3", false, false, 26},   {"4", false, false, 22}, {"7", false, false, 14}, {"8", false, false, 30},
       {"9", false, false, 21.5}, {"P", false, false, 31}, {"L", false, false, 29}, {"1", false, false, 22},
-      {"6", false, false, 0},  {"Z", false, false, 0},  {"3", true, true, 13},   {"3", true, false, 26},
-      {"1", true, true, 11},   {"8", true, true, 15},
+      {"6", false, false, 0},    {"Z", false, false, 0},  {"3", true, true, 13},   {"3", true, false, 26},
+      {"1", true, true, 11},     {"8", true, true, 15},
   };
   for (const TCase& c : cases) {
     TProrationInput in = EndMonthLine(c.Formula, 100, 0);
@@ -189,8 +189,7 @@ TEST(ProratedRules, HoursCountAsEighthsOfADayInTheLeaveSummary) {
   row.Other[1] = "MATER";
   // NPL: 2 days and 4 hours, counted for the flag and for OTH1; MATER once;
   // SICK not flagged.
-  const double days =
-      LeaveSummaryDays(row, {{"NPL", {2, 4}}, {"MATER", {1, 0}}, {"SICK", {3, 0}}});
+  const double days = LeaveSummaryDays(row, {{"NPL", {2, 4}}, {"MATER", {1, 0}}, {"SICK", {3, 0}}});
   EXPECT_DOUBLE_EQ(days, 2.5 * 2 + 1);
 }
 

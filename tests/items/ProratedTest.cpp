@@ -41,9 +41,9 @@ TEST_F(Prorated, NoPayDaysOfTheCycleUnderFormula3) {
   ProrationRow("TRAN", {{"IS_NPL", "T"}});
   fx.AddRecord("E001", "TRAN", 260, {{"ID", 101}});
   fx.AddLine("E001", "E", "TRAN", 101, 260);
-  fx.Run.Company.Insert("P_DTRXND",
-                        {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"NPL_DAY_TYPE", "NPL Day-C"},
-                         {"FREQUENCY", 2.0}});
+  fx.Run.Company.Insert(
+      "P_DTRXND",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 2.0}});
   Price("TRAN", 101);
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=240.00"});
   // Priced again from the record, not from the line.
@@ -56,8 +56,9 @@ TEST_F(Prorated, AbsenceDaysUnderFormula0) {
   ProrationRow("TRAN", {{"IS_ABSENT", "T"}});
   fx.AddRecord("E001", "TRAN", 260, {{"ID", 101}});
   fx.AddLine("E001", "E", "TRAN", 101, 0);
-  fx.Run.Company.Insert("P_DTRXAS", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"},
-                                     {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 3.0}});
+  fx.Run.Company.Insert(
+      "P_DTRXAS",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 3.0}});
   Price("TRAN", 101);
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=227.50"});
 }
@@ -68,10 +69,20 @@ TEST_F(Prorated, LeaveDaysCountHoursAsTheyStand) {
   ProrationRow("TRAN", {{"OTH1", "MATER"}});
   fx.AddRecord("E001", "TRAN", 240, {{"ID", 101}});
   fx.AddLine("E001", "E", "TRAN", 101, 0);
-  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"}, {"LEAVE_CODE", "MATER"}, {"PERIOD", "202403"},
-                                     {"CYCLE", "E"}, {"DAY", 1.0}, {"HOUR", 2.0}, {"APPROVED", "Y"}});
-  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"}, {"LEAVE_CODE", "MATER"}, {"PERIOD", "202403"},
-                                     {"CYCLE", "E"}, {"DAY", 5.0}, {"HOUR", 0.0}, {"APPROVED", "N"}});
+  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "MATER"},
+                                     {"PERIOD", "202403"},
+                                     {"CYCLE", "E"},
+                                     {"DAY", 1.0},
+                                     {"HOUR", 2.0},
+                                     {"APPROVED", "Y"}});
+  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "MATER"},
+                                     {"PERIOD", "202403"},
+                                     {"CYCLE", "E"},
+                                     {"DAY", 5.0},
+                                     {"HOUR", 0.0},
+                                     {"APPROVED", "N"}});
   Price("TRAN", 101);
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=210.00"});
 }
@@ -85,8 +96,13 @@ TEST_F(Prorated, TheCyclesLeaveSummaryCountsHoursAsEighthsForAQuotedEmployee) {
   ProrationRow("TRAN", {{"IS_SIC", "T"}});
   fx.AddRecord("O'NE", "TRAN", 240, {{"ID", 101}});
   fx.AddLine("O'NE", "E", "TRAN", 101, 0);
-  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "O'NE"}, {"LEAVE_CODE", "SICK"}, {"PERIOD", "202402"},
-                                     {"CYCLE", "E"}, {"DAY", 1.0}, {"HOUR", 4.0}, {"PAYPERIOD", "202403"},
+  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "O'NE"},
+                                     {"LEAVE_CODE", "SICK"},
+                                     {"PERIOD", "202402"},
+                                     {"CYCLE", "E"},
+                                     {"DAY", 1.0},
+                                     {"HOUR", 4.0},
+                                     {"PAYPERIOD", "202403"},
                                      {"PAYCYCLE", "E"}});
   fx.Engine();
   host::LibraryValues().CustomIds[1] = "VANTREL_HOTEL";
@@ -116,22 +132,27 @@ TEST_F(Prorated, AMidMonthRecordIsProratedOverItsOwnHalf) {
   ProrationRow("TRAN", {{"IS_NPL", "T"}});
   fx.AddRecord("E001", "TRAN", 130, {{"ID", 101}, {"IS_PAY_MONTHLY", "F"}});
   fx.AddLine("E001", "M", "TRAN", 101, 0);
-  fx.Run.Company.Insert("P_DTRXND", {{"PERIOD", "202403"}, {"CYCLE", "M"}, {"EMPCODE", "E001"},
-                                     {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 1.0}});
+  fx.Run.Company.Insert(
+      "P_DTRXND",
+      {{"PERIOD", "202403"}, {"CYCLE", "M"}, {"EMPCODE", "E001"}, {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 1.0}});
   Price("TRAN", 101, "M");
   // Not semi-monthly: the basis stays 26; 25 days of 26.
   EXPECT_EQ(fx.Lines("E001", "M"), Lines{"TRAN/101=125.00"});
 }
 
 TEST_F(Prorated, TheServicePointLineIsProratedFromThePoints) {
-  fx.AddEmployee("E002", {{"SERVICE_CODE", "SVC"}, {"SERVICE_POINT", 12.5}, {"POINT_AMT", 10.0},
-                          {"SVS_PERIOD", "E"}, {"SVS_PERCENT", 0.0}});
+  fx.AddEmployee("E002", {{"SERVICE_CODE", "SVC"},
+                          {"SERVICE_POINT", 12.5},
+                          {"POINT_AMT", 10.0},
+                          {"SVS_PERIOD", "E"},
+                          {"SVS_PERCENT", 0.0}});
   fx.AddHeader("E002", "E");
   Formula("0");
   ProrationRow("SVC", {{"IS_ABSENT", "T"}});
   fx.AddLine("E002", "E", "SVC", 0, 1);
-  fx.Run.Company.Insert("P_DTRXAS", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E002"},
-                                     {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 6.0}});
+  fx.Run.Company.Insert(
+      "P_DTRXAS",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E002"}, {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 6.0}});
   Price("SVC", 0, "E", "E002");
   // 125.00 less 6 days of 24.
   EXPECT_EQ(fx.Lines("E002", "E"), Lines{"SVC/0=93.75"});
@@ -148,8 +169,9 @@ TEST_F(Prorated, ForfeitedByForfeitingLeaveButNotByAnnualLeave) {
   host::LibraryValues().CustomIdValues[4] = "TRAN";
   Price("TRAN", 101);
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=220.00"});
-  fx.Run.Company.Insert("P_DTRXAS", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"},
-                                     {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 1.0}});
+  fx.Run.Company.Insert(
+      "P_DTRXAS",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"ABSENT_TYPE", "Absent-C"}, {"FREQUENCY", 1.0}});
   Price("TRAN", 101);
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=0.00"});
 }
@@ -159,10 +181,16 @@ TEST_F(Prorated, UnderBrellThePreviousMonthsLeaveReplacesTheCount) {
   ProrationRow("TRAN", {{"IS_NPL", "T"}});
   fx.AddRecord("E001", "TRAN", 240, {{"ID", 101}});
   fx.AddLine("E001", "E", "TRAN", 101, 0);
-  fx.Run.Company.Insert("P_DTRXND", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"},
-                                     {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 5.0}});
-  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"}, {"LEAVE_CODE", "NPL"}, {"PERIOD", "202402"},
-                                     {"CYCLE", "E"}, {"DAY", 2.0}, {"HOUR", 0.0}, {"APPROVED", "Y"}});
+  fx.Run.Company.Insert(
+      "P_DTRXND",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"NPL_DAY_TYPE", "NPL Day-C"}, {"FREQUENCY", 5.0}});
+  fx.Run.Company.Insert("LEAV_TRX", {{"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "NPL"},
+                                     {"PERIOD", "202402"},
+                                     {"CYCLE", "E"},
+                                     {"DAY", 2.0},
+                                     {"HOUR", 0.0},
+                                     {"APPROVED", "Y"}});
   // The first custom id holds the claim-mode setting during a run.
   fx.Engine().FClaimMode = "BRELL";
   Price("TRAN", 101);
@@ -200,8 +228,7 @@ class BackPay : public Prorated {
                                        {"END_DATE", Date(2024, month, month == 2 ? 29 : 31)}});
   }
   void RaisedRecord(const char* code, int id) {
-    fx.AddRecord("E001", code, 300,
-                 {{"ID", id}, {"EFFDATE", Date(2024, 3, 10)}, {"STARTDATE", Date(2024, 1, 1)}});
+    fx.AddRecord("E001", code, 300, {{"ID", id}, {"EFFDATE", Date(2024, 3, 10)}, {"STARTDATE", Date(2024, 1, 1)}});
     fx.AddLine("E001", "E", code, id, 0);
   }
 };
@@ -224,8 +251,7 @@ TEST_F(BackPay, TwoAllowancesSharingABackPayCodeKeepTheirOwnLines) {
   RaisedRecord("MEAL", 102);
   Price("TRAN", 101);
   Price("MEAL", 102);
-  EXPECT_EQ(fx.Lines("E001", "E"),
-            (Lines{"BKP/101=600.00", "BKP/102=600.00", "MEAL/102=300.00", "TRAN/101=300.00"}));
+  EXPECT_EQ(fx.Lines("E001", "E"), (Lines{"BKP/101=600.00", "BKP/102=600.00", "MEAL/102=300.00", "TRAN/101=300.00"}));
 }
 
 TEST_F(BackPay, AMonthWithoutItsPayGroupPeriodIsReportedAndLeftOut) {

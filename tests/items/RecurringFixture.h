@@ -65,8 +65,8 @@ class TRecurringFixture : public TEngineFixture {
   std::vector<std::string> Lines(const std::string& emp, const std::string& cycle,
                                  const std::string& period = "202403") {
     std::vector<std::string> lines;
-    for (const TRecord& r : Run.Company.Rows("P_DTRXAW", {{"PERIOD", period}, {"CYCLE", cycle}, {"EMPCODE", emp}},
-                                             "ALLW_DED_CODE;NO"))
+    for (const TRecord& r :
+         Run.Company.Rows("P_DTRXAW", {{"PERIOD", period}, {"CYCLE", cycle}, {"EMPCODE", emp}}, "ALLW_DED_CODE;NO"))
       lines.push_back(r["ALLW_DED_CODE"].AsString() + "/" + std::to_string(r["NO"].AsInteger()) + "=" +
                       Money(r["AMOUNT"].AsDouble()));
     return lines;

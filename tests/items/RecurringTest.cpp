@@ -18,9 +18,9 @@ TEST(RecurringDue, EachFlagIsDueInItsOwnCycleOnly) {
     const char* Flag;
     const char* DueIn;  // empty: never due
   };
-  const TCase cases[] = {{"T", "E"}, {"F", "M"}, {"B", "B"}, {"S", "S"}, {"1", "1"}, {"2", "2"}, {"3", "3"},
-                         {"4", "4"}, {"5", "5"}, {"6", "6"}, {"C", ""},  {"D", ""},  {"X", ""},  {"", ""},
-                         {"7", ""},  {"E", ""},  {"M", ""}};
+  const TCase cases[] = {{"T", "E"}, {"F", "M"}, {"B", "B"}, {"S", "S"}, {"1", "1"}, {"2", "2"},
+                         {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"}, {"C", ""},  {"D", ""},
+                         {"X", ""},  {"", ""},   {"7", ""},  {"E", ""},  {"M", ""}};
   const items::TRecordTerm always{};
   const auto end = platform::rtl::EncodeDate(2024, 3, 31);
   for (const TCase& c : cases)
@@ -68,15 +68,15 @@ TEST_F(RecurringTransfer, DueRecordsBecomeLinesAndARerunLeavesTheSameRows) {
   fx.AddRecord("E001", "TRAN", 150.005, {{"ID", 11}});
   fx.AddRecord("E001", "MEAL", 80, {{"ID", 12}, {"IS_PAY_MONTHLY", "F"}});
   fx.AddRecord("E001", "WEEK", 20, {{"ID", 13}, {"IS_PAY_MONTHLY", "3"}});
-  fx.AddRecord("E001", "OLD", 40, {{"ID", 14}, {"START_MTH", 1}, {"START_YEAR", 2023}, {"END_MTH", 12},
-                                   {"END_YEAR", 2023}});
+  fx.AddRecord("E001", "OLD", 40,
+               {{"ID", 14}, {"START_MTH", 1}, {"START_YEAR", 2023}, {"END_MTH", 12}, {"END_YEAR", 2023}});
   // Never lines of their own: the overtime adjustment, a percentage zakat,
   // and a carried negative nett while the carry is in use.
   fx.AddRecord("E001", "@$OTADJU", 30, {{"ID", 15}});
   fx.AddRecord("E001", "ZAKAT", 5, {{"ID", 16}, {"IS_PCB", "P"}});
   fx.AddRecord("E001", "ZAKAT", -7, {{"ID", 17}});
-  fx.AddRecord("E001", "ADJU", -300, {{"ID", 18}, {"START_MTH", 3}, {"START_YEAR", 2024}, {"END_MTH", 3},
-                                      {"END_YEAR", 2024}});
+  fx.AddRecord("E001", "ADJU", -300,
+               {{"ID", 18}, {"START_MTH", 3}, {"START_YEAR", 2024}, {"END_MTH", 3}, {"END_YEAR", 2024}});
   Transfer("E001", "E");
   const Lines expected = {"TRAN/11=150.01", "ZAKAT/17=-7.00"};
   EXPECT_EQ(fx.Lines("E001", "E"), expected);
@@ -145,8 +145,7 @@ TEST_F(RecurringTransfer, ARecordWithoutAnIdIsReportedNotWritten) {
   EXPECT_EQ(fx.Lines("E001", "E"), Lines{"MEAL/51=60.00"});
   engine::TTrxEng& e = fx.Engine();
   ASSERT_EQ(e.Errors().size(), 1u);
-  EXPECT_EQ(e.Errors().front().Message,
-            "Employee# E001 - Recurring record of TRAN has no ID; it was not transferred.");
+  EXPECT_EQ(e.Errors().front().Message, "Employee# E001 - Recurring record of TRAN has no ID; it was not transferred.");
 }
 
 TEST_F(RecurringTransfer, AnEmployeeCodeWithAQuote) {

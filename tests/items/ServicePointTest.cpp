@@ -12,9 +12,7 @@ namespace {
 
 Currency M(double value) { return Currency::FromDouble(value); }
 
-items::TServicePoints Points(const char* period, double percent = 40) {
-  return {"SVC", 12.5, M(10), period, percent};
-}
+items::TServicePoints Points(const char* period, double percent = 40) { return {"SVC", 12.5, M(10), period, percent}; }
 
 TEST(ServicePointRules, SplitBetweenTheTwoHalves) {
   EXPECT_EQ(items::ServicePointAmount(Points("B"), "M"), M(50));
