@@ -26,7 +26,12 @@ class TRecurringFixture : public TEngineFixture {
   void AddRecord(const std::string& emp, const std::string& code, double amount, TFieldValues more = {}) {
     TFieldValues row = {{"EMP_NO", emp}, {"ALLOW_CODE", code}, {"AMT", amount}, {"IS_PAY_MONTHLY", "T"}};
     if (!HasField(more, "ID")) row.emplace_back("ID", ++FNextId);
-    for (auto& value : more) row.push_back(value);
+    for (auto& [field, value] : more) {
+      bool replaced = false;
+      for (auto& [f, v] : row)
+        if (f == field) v = value, replaced = true;
+      if (!replaced) row.emplace_back(field, value);
+    }
     Run.Company.Insert("EMP_ALW", row);
   }
   void AddLine(const std::string& emp, const std::string& cycle, const std::string& code, int no, double amount,

@@ -157,3 +157,26 @@ TEST_F(RecurringTransfer, AnEmployeeCodeWithAQuote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecurringTransfer, ARecordWithoutAnAmountWritesAZeroLine) {
+  fx.AddRecord("E001", "TRAN", 0, {{"ID", 71}, {"AMT", platform::rtl::Variant()}});
+  Transfer("E001", "E");
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/71=0.00"});
+}
+
+TEST_F(RecurringTransfer, ALaterCalculationOnlyTransfersWhenTheDriverAsksForIt) {
+  fx.AddRecord("E001", "TRAN", 100, {{"ID", 81}});
+  engine::TTrxEng& e = fx.Prepare("E001", "E");
+  e.FInCalculation = true;
+  e.FTransferPass = false;
+  e.FRecurringPass = false;
+  e.Steps.TransferRecurringItems(e);
+  EXPECT_TRUE(fx.Lines("E001", "E").empty());
+  e.FTransferPass = true;
+  e.Steps.TransferRecurringItems(e);
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/81=100.00"});
+}
+
+}  // namespace
