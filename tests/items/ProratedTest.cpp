@@ -209,6 +209,36 @@ TEST_F(Prorated, AJoinerIsPaidFromTheHireDate) {
   EXPECT_EQ(fx.Lines("E002", "E"), Lines{"TRAN/101=210.00"});
 }
 
+TEST_F(Prorated, ALeaverIsPaidForTheWorkDaysUpToTheLastDay) {
+  // Formula "3": a leaver's entitled days are the work days from the period
+  // start to the termination date; March has a working day every day here.
+  fx.AddEmployee("E003", {{"TERMINATION_DATE", Date(2024, 3, 20)}});
+  fx.AddHeader("E003", "E");
+  for (int day = 1; day <= 31; ++day)
+    fx.Run.Company.Insert("EMP_CLD", {{"EMP_NO", "E003"}, {"DATE", Date(2024, 3, day)}, {"WORKCODE", "F"}});
+  Formula("3");
+  ProrationRow("TRAN", {});
+  fx.AddRecord("E003", "TRAN", 260, {{"ID", 101}});
+  fx.AddLine("E003", "E", "TRAN", 101, 0);
+  engine::TTrxEng& e = Price("TRAN", 101, "E", "E003");
+  EXPECT_EQ(fx.Lines("E003", "E"), Lines{"TRAN/101=200.00"});
+  EXPECT_TRUE(e.Errors().empty());
+}
+
+TEST_F(Prorated, ARecordEndingInThePeriodPaysUpToItsEnd) {
+  // Formula "0": the days after the record's ENDDATE are not paid.
+  for (int day = 1; day <= 31; ++day)
+    fx.Run.Company.Insert("EMP_CLD", {{"EMP_NO", "E001"}, {"DATE", Date(2024, 3, day)}, {"WORKCODE", "F"}});
+  Formula("0");
+  ProrationRow("TRAN", {});
+  fx.AddRecord("E001", "TRAN", 240, {{"ID", 101}, {"EFFDATE", Date(2024, 1, 1)}, {"ENDDATE", Date(2024, 3, 25)}});
+  fx.AddLine("E001", "E", "TRAN", 101, 0);
+  Price("TRAN", 101);
+  // The halves hold 26 work days and the record pays 25 of them: 1 day of
+  // the basis of 24 is taken off.
+  EXPECT_EQ(fx.Lines("E001", "E"), Lines{"TRAN/101=230.00"});
+}
+
 class BackPay : public Prorated {
  protected:
   void SetUp() override {
