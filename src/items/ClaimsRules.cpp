@@ -37,7 +37,7 @@ TOtPairing::TOtPairing(const std::vector<TOtTypeRecord>& types) {
       slot.RateText = t.RateText;
     } else if (t.Status == "L") {
       for (TSlot& slot : FSlots) {
-        if (slot.Used && slot.Paired == 0 && slot.RateText == t.RateText) {
+        if (slot.Used && slot.RateText == t.RateText) {
           slot.Paired = t.Type;
           break;
         }

@@ -31,7 +31,7 @@ struct TOtTypeRecord {
 
 // Current-salary types 1 to 4 and their last-month-salary twins: an "L"
 // type takes the first slot, in slot order, whose "C" type has the same
-// factor text and no twin yet.
+// factor text (a later "L" type of that factor takes it over).
 class TOtPairing {
  public:
   TOtPairing() = default;
