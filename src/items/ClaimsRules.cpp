@@ -87,8 +87,8 @@ TClaimWindow StampWindow(const TClaimPeriod& claims, const TClaimPeriod& approva
   return w;
 }
 
-TClaimWindow ApprovedClaimsWindow(const TClaimPeriod& claims, const TClaimPeriod& approvals,
-                                  const std::string& cycle, TDateTime termination, TDateTime now) {
+TClaimWindow ApprovedClaimsWindow(const TClaimPeriod& claims, const TClaimPeriod& approvals, const std::string& cycle,
+                                  TDateTime termination, TDateTime now) {
   TClaimWindow w;
   if (termination != 0) {
     w.ApprovedTo = now;

@@ -103,7 +103,7 @@ TClaimWindow StampWindow(const TClaimPeriod& claims, const TClaimPeriod& approva
 // The limits of the approval-window transfer: approval dates up to
 // ApprovedTo, claim dates up to ClaimDateLimit (the zero date in cycles
 // that take no claims).
-TClaimWindow ApprovedClaimsWindow(const TClaimPeriod& claims, const TClaimPeriod& approvals,
-                                  const std::string& cycle, TDateTime termination, TDateTime now);
+TClaimWindow ApprovedClaimsWindow(const TClaimPeriod& claims, const TClaimPeriod& approvals, const std::string& cycle,
+                                  TDateTime termination, TDateTime now);
 
 }  // namespace payrun::items

@@ -61,13 +61,15 @@ struct TClaimsTransfer::TQueries {
     // The employee's claims of the period and cycle, in code order.
     SetText(Walk, {"SELECT * FROM MEDICAL", "WHERE ( EMPCODE = :EMPCODE )", "  AND ( PERIOD_TO_TRANSFER = :PERIOD )",
                    "  AND ( CYCLE = :CYCLE )", "ORDER BY ALLW_DED_CODE"});
-    SetText(OtHours,
-            {"SELECT MEDICAL.\"EMPCODE\", MEDICAL.\"OTTYPE\", MEDICAL.\"MEDICAL_DATE\", SUM(MEDICAL.\"HRFREQ\") AS OTHRS ",
-             "FROM MEDICAL ", "WHERE ( MEDICAL.\"PERIOD_TO_TRANSFER\" = :PERIOD ) ", "  AND ( MEDICAL.\"CYCLE\" = :CYCLE ) ",
-             "  AND ( MEDICAL.\"EMPCODE\" = :EMPCODE ) ", "  AND ( MEDICAL.\"CLAIM_APPROVED\" = TRUE ) ",
-             "  AND ( MEDICAL.\"OTTYPE\" <> 0 ) ", "  AND ( MEDICAL.\"HRFREQ\" <> 0 ) ",
-             "GROUP BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\", MEDICAL.\"OTTYPE\" ",
-             "ORDER BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\" "});
+    SetText(
+        OtHours,
+        {"SELECT MEDICAL.\"EMPCODE\", MEDICAL.\"OTTYPE\", MEDICAL.\"MEDICAL_DATE\", SUM(MEDICAL.\"HRFREQ\") AS OTHRS ",
+         "FROM MEDICAL ", "WHERE ( MEDICAL.\"PERIOD_TO_TRANSFER\" = :PERIOD ) ",
+         "  AND ( MEDICAL.\"CYCLE\" = :CYCLE ) ", "  AND ( MEDICAL.\"EMPCODE\" = :EMPCODE ) ",
+         "  AND ( MEDICAL.\"CLAIM_APPROVED\" = TRUE ) ", "  AND ( MEDICAL.\"OTTYPE\" <> 0 ) ",
+         "  AND ( MEDICAL.\"HRFREQ\" <> 0 ) ",
+         "GROUP BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\", MEDICAL.\"OTTYPE\" ",
+         "ORDER BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\" "});
     SetText(OtHours1, {"SELECT MEDICAL.\"EMPCODE\", MEDICAL.\"OTTYPE1\" AS OTTYPE, MEDICAL.\"MEDICAL_DATE\", "
                        "SUM(MEDICAL.\"HRFREQ1\") AS OTHRS ",
                        "FROM MEDICAL ", "WHERE ( MEDICAL.\"PERIOD_TO_TRANSFER\" = :PERIOD ) ",
@@ -76,15 +78,16 @@ struct TClaimsTransfer::TQueries {
                        "  AND ( MEDICAL.\"HRFREQ1\" <> 0 ) ",
                        "GROUP BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\", MEDICAL.\"OTTYPE1\" ",
                        "ORDER BY MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\" "});
-    SetText(DayAllowances,
-            {"SELECT MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\", MEDICAL.\"DAYALLOW\", SUM(MEDICAL.\"DAYFREQ\") AS DAYFREQ ",
-             "FROM MEDICAL ", "WHERE ( MEDICAL.\"PERIOD_TO_TRANSFER\" = :PERIOD ) ", "  AND ( MEDICAL.\"CYCLE\" = :CYCLE ) ",
-             "  AND ( MEDICAL.\"EMPCODE\" = :EMPCODE ) ", "  AND ( MEDICAL.\"CLAIM_APPROVED\" = TRUE ) ",
-             "  AND ( MEDICAL.\"DAYALLOW\" IS NOT NULL ) ", "  AND ( MEDICAL.\"DAYFREQ\" <> 0 ) ",
-             "GROUP BY MEDICAL.\"EMPCODE\", MEDICAL.\"DAYALLOW\", MEDICAL.\"MEDICAL_DATE\" ",
-             "ORDER BY MEDICAL.\"EMPCODE\" "});
-    SetText(Instalments, {"SELECT ", "  EMPLOYEE_AMOUNT, ", "  IS_ALLOWANCE, ", "  EMPLOYER_AMOUNT, ", "  MEDICAL_CODE, ",
-                          "  ALLW_DED_CODE, ", "  EMPCODE, ", "  PERIOD_TO_TRANSFER, ", "  CYCLE, ",
+    SetText(DayAllowances, {"SELECT MEDICAL.\"EMPCODE\", MEDICAL.\"MEDICAL_DATE\", MEDICAL.\"DAYALLOW\", "
+                            "SUM(MEDICAL.\"DAYFREQ\") AS DAYFREQ ",
+                            "FROM MEDICAL ", "WHERE ( MEDICAL.\"PERIOD_TO_TRANSFER\" = :PERIOD ) ",
+                            "  AND ( MEDICAL.\"CYCLE\" = :CYCLE ) ", "  AND ( MEDICAL.\"EMPCODE\" = :EMPCODE ) ",
+                            "  AND ( MEDICAL.\"CLAIM_APPROVED\" = TRUE ) ",
+                            "  AND ( MEDICAL.\"DAYALLOW\" IS NOT NULL ) ", "  AND ( MEDICAL.\"DAYFREQ\" <> 0 ) ",
+                            "GROUP BY MEDICAL.\"EMPCODE\", MEDICAL.\"DAYALLOW\", MEDICAL.\"MEDICAL_DATE\" ",
+                            "ORDER BY MEDICAL.\"EMPCODE\" "});
+    SetText(Instalments, {"SELECT ", "  EMPLOYEE_AMOUNT, ", "  IS_ALLOWANCE, ", "  EMPLOYER_AMOUNT, ",
+                          "  MEDICAL_CODE, ", "  ALLW_DED_CODE, ", "  EMPCODE, ", "  PERIOD_TO_TRANSFER, ", "  CYCLE, ",
                           "  TRANSFER_TO_PAYROLL ", "FROM INSTALLMENT ", "WHERE (EMPCODE=:EMPCODE ) ",
                           "  AND (CLAIM_APPROVED = TRUE) ", "  AND (APPROVED_DATE IS NOT NULL) ",
                           "  AND (APPROVED_DATE <=:APPROVED_DATE_TO) ", "  AND (MEDICAL_DATE <=:MEDICAL_DATE_TO) ",
@@ -190,8 +193,7 @@ void TClaimsTransfer::StampClaimPeriod() {
   for (q.First(); !q.Eof(); q.Next()) {
     q.Edit();
     db::TField& code = q.FieldByName("ALLW_DED_CODE");
-    if (code.AsString().empty() &&
-        codes.FindKey({Variant("MED"), Variant(q.FieldByName("MEDICAL_CODE").AsString())}))
+    if (code.AsString().empty() && codes.FindKey({Variant("MED"), Variant(q.FieldByName("MEDICAL_CODE").AsString())}))
       code.SetAsString(codes.FieldByName("MAPFIELD").AsString());
     q.FieldByName("PERIOD_TO_TRANSFER").SetAsString(E.FPeriod);
     db::TField& claimCycle = q.FieldByName("CYCLE");
@@ -308,8 +310,8 @@ bool TClaimsTransfer::TimeClaimPlaceable(db::TDataSet& claim) {
     if (type == 0) continue;
     const int target = ClaimOtTarget(FPairing, type, date, E.FChangeEffective);
     const bool placed =
-        target > 0 && (OtTypeKnown(target) || lines.FindKey({Variant(E.FPeriod), Variant(E.FCycle),
-                                                             Variant(E.FEmpNo), Variant(rtl::IntToStr(target))}));
+        target > 0 && (OtTypeKnown(target) || lines.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo),
+                                                             Variant(rtl::IntToStr(target))}));
     if (!placed) {
       E.LogError(E.EmployeeMessage("Overtime claim of type " + rtl::IntToStr(type) +
                                    " has no overtime type to be paid by; the claim was not transferred."));
@@ -513,8 +515,8 @@ void TClaimsTransfer::TransferApprovedClaims() {
   ReadSettings();
   const TClaimPeriod approvals = FindClaimPeriod("EAPP", "Unable to locate Approval Period. Paygroup : EAPP.");
   const TClaimPeriod claims = FindClaimPeriod("ECLAIM", "Unable to locate ECLAIM Period.");
-  const TClaimWindow w = ApprovedClaimsWindow(claims, approvals, E.FCycle,
-                                              E.Employee().TERMINATION_DATE().AsDateTime(), E.FNow());
+  const TClaimWindow w =
+      ApprovedClaimsWindow(claims, approvals, E.FCycle, E.Employee().TERMINATION_DATE().AsDateTime(), E.FNow());
   db::TQuery& q = Q->Approved;
   q.Close();
   q.ParamByName("EMPCODE").SetAsString(E.FEmpNo);

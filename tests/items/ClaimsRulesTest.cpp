@@ -14,9 +14,9 @@ TEST(ClaimsRulesTest, RoundUpQuarterHourRaisesTheFractionToTheNextQuarter) {
     double Hours, Expected;
   };
   const TCase cases[] = {
-      {2.3, 2.5},   {2.25, 2.25},    {2.005, 2.0},  {2.76, 3.0},  {2.01, 2.25},   {2.0099, 2.0},
-      {2.26, 2.5},  {2.5, 2.5},      {2.5001, 2.75}, {2.75, 2.75}, {2.7501, 3.0}, {3.0, 3.0},
-      {0.0, 0.0},   {0.1, 0.25},     {7.99999, 8.0}, {2.00994, 2.0}, {-1.3, -1.5},
+      {2.3, 2.5},  {2.25, 2.25}, {2.005, 2.0},   {2.76, 3.0},    {2.01, 2.25},  {2.0099, 2.0},
+      {2.26, 2.5}, {2.5, 2.5},   {2.5001, 2.75}, {2.75, 2.75},   {2.7501, 3.0}, {3.0, 3.0},
+      {0.0, 0.0},  {0.1, 0.25},  {7.99999, 8.0}, {2.00994, 2.0}, {-1.3, -1.5},
   };
   for (const TCase& c : cases) EXPECT_DOUBLE_EQ(RoundUpQuarterHour(c.Hours), c.Expected) << c.Hours;
 }
@@ -60,12 +60,9 @@ TEST(ClaimsRulesTest, ClaimKinds) {
     TClaimKind Expected;
   };
   const TCase cases[] = {
-      {{true, true, "", 0, 0, "MEAL"}, TClaimKind::Money},
-      {{true, true, "%DAY", 0, 0, "MEAL"}, TClaimKind::Time},
-      {{true, true, "", 2, 0, ""}, TClaimKind::Time},
-      {{true, true, "", 0, 3, ""}, TClaimKind::Time},
-      {{true, false, "", 0, 3, "MEAL"}, TClaimKind::Money},
-      {{false, true, "%DAY", 2, 3, "MEAL"}, TClaimKind::Money},
+      {{true, true, "", 0, 0, "MEAL"}, TClaimKind::Money},  {{true, true, "%DAY", 0, 0, "MEAL"}, TClaimKind::Time},
+      {{true, true, "", 2, 0, ""}, TClaimKind::Time},       {{true, true, "", 0, 3, ""}, TClaimKind::Time},
+      {{true, false, "", 0, 3, "MEAL"}, TClaimKind::Money}, {{false, true, "%DAY", 2, 3, "MEAL"}, TClaimKind::Money},
       {{true, true, "", 0, 0, ""}, TClaimKind::Other},
   };
   for (const TCase& c : cases) EXPECT_EQ(ClassifyClaim(c.Shape), c.Expected) << c.Shape.AllowanceCode;

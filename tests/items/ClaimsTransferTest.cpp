@@ -18,34 +18,38 @@ using platform::rtl::Variant;
 // claims step is the real one, with "now" fixed at 25 March 2024 noon.
 class ClaimsTransferTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Fx.AddEmployee("E1", {{"HIRED_DATE", Date(2024, 3, 5)}});
-  }
+  void SetUp() override { Fx.AddEmployee("E1", {{"HIRED_DATE", Date(2024, 3, 5)}}); }
 
   // The "ECLAIM" claim-date period and the "EAPP" approval period.
   void AddClaimPeriods(bool claims = true, bool approvals = true) {
     if (claims)
-      Fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                         {"START_DATE", Date(2024, 2, 21)}, {"MID_DATE", Date(2024, 3, 5)},
+      Fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"},
+                                         {"YEAR", 2024},
+                                         {"PERIOD", "202403"},
+                                         {"START_DATE", Date(2024, 2, 21)},
+                                         {"MID_DATE", Date(2024, 3, 5)},
                                          {"END_DATE", Date(2024, 3, 20)}});
     if (approvals)
-      Fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                         {"START_DATE", Date(2024, 3, 1)}, {"MID_DATE", Date(2024, 3, 15)},
+      Fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"},
+                                         {"YEAR", 2024},
+                                         {"PERIOD", "202403"},
+                                         {"START_DATE", Date(2024, 3, 1)},
+                                         {"MID_DATE", Date(2024, 3, 15)},
                                          {"END_DATE", Date(2024, 3, 31)}});
   }
 
   // An approved claim of E1 for 202403, cycle "E", unless `more` says
   // otherwise.
   void Claim(TFieldValues more) {
-    TFieldValues row = {{"EMPCODE", "E1"},          {"PERIOD_TO_TRANSFER", "202403"}, {"CYCLE", "E"},
-                        {"CLAIM_APPROVED", true},   {"MEDICAL_DATE", Date(2024, 3, 8)},
-                        {"APPROVED_DATE", Date(2024, 3, 10)}};
+    TFieldValues row = {
+        {"EMPCODE", "E1"},        {"PERIOD_TO_TRANSFER", "202403"},   {"CYCLE", "E"},
+        {"CLAIM_APPROVED", true}, {"MEDICAL_DATE", Date(2024, 3, 8)}, {"APPROVED_DATE", Date(2024, 3, 10)}};
     Merge(row, more);
     Fx.Run.Company.Insert("MEDICAL", row);
   }
   void Line(const std::string& code, double amount, TFieldValues more = {}) {
-    TFieldValues row = {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"ALLW_DED_CODE", code},
-                        {"AMOUNT", amount}};
+    TFieldValues row = {
+        {"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"ALLW_DED_CODE", code}, {"AMOUNT", amount}};
     Merge(row, more);
     Fx.Run.Company.Insert("P_DTRXAW", row);
   }
@@ -170,8 +174,12 @@ TEST_F(ClaimsTransferTest, NullAmountsAndFlagsCountAsZeroAndFalse) {
 TEST_F(ClaimsTransferTest, AnEmployeeCodeWithAQuoteIsTransferredLikeAnyOther) {
   Fx.AddEmployee("O'NEIL", {{"HIRED_DATE", Date(2024, 3, 5)}});
   AddClaimPeriods();
-  Claim({{"EMPCODE", "O'NEIL"}, {"ALLW_DED_CODE", "MEAL"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 42.0},
-         {"PERIOD_TO_TRANSFER", Variant()}, {"CYCLE", Variant()}});
+  Claim({{"EMPCODE", "O'NEIL"},
+         {"ALLW_DED_CODE", "MEAL"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 42.0},
+         {"PERIOD_TO_TRANSFER", Variant()},
+         {"CYCLE", Variant()}});
   Engine().FClaimMode = "ECLAIM";
   Fx.Calculate("O'NEIL", "E");
   EXPECT_DOUBLE_EQ(
@@ -181,8 +189,11 @@ TEST_F(ClaimsTransferTest, AnEmployeeCodeWithAQuoteIsTransferredLikeAnyOther) {
 
 TEST_F(ClaimsTransferTest, BonusRunsTakeClaimsOnlyWithADefaultCycle) {
   AddClaimPeriods();
-  Claim({{"ALLW_DED_CODE", "MEAL"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 5.0},
-         {"PERIOD_TO_TRANSFER", Variant()}, {"CYCLE", Variant()}});
+  Claim({{"ALLW_DED_CODE", "MEAL"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 5.0},
+         {"PERIOD_TO_TRANSFER", Variant()},
+         {"CYCLE", Variant()}});
   Engine().FClaimMode = "ECLAIM";
   Calculate("B");
   EXPECT_TRUE(Fx.Run.Company.Value("MEDICAL", "PERIOD_TO_TRANSFER").IsNull());
@@ -219,14 +230,18 @@ TEST_F(ClaimsTransferTest, AMissingClaimPeriodStopsTheTransferBeforeAnyClaimChan
     TEngineFixture fx;
     fx.AddEmployee("E1", {{"HIRED_DATE", Date(2024, 3, 5)}});
     if (c.Claims)
-      fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                         {"END_DATE", Date(2024, 3, 20)}});
+      fx.Run.Company.Insert(
+          "PGRP_TRX", {{"PAY_GROUP", "ECLAIM"}, {"YEAR", 2024}, {"PERIOD", "202403"}, {"END_DATE", Date(2024, 3, 20)}});
     if (c.Approvals)
-      fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                         {"END_DATE", Date(2024, 3, 31)}});
-    fx.Run.Company.Insert("MEDICAL", {{"EMPCODE", "E1"}, {"MEDICAL_CODE", "DENTAL"}, {"CLAIM_APPROVED", true},
-                                      {"MEDICAL_DATE", Date(2024, 3, 8)}, {"APPROVED_DATE", Date(2024, 3, 10)},
-                                      {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 5.0}});
+      fx.Run.Company.Insert(
+          "PGRP_TRX", {{"PAY_GROUP", "EAPP"}, {"YEAR", 2024}, {"PERIOD", "202403"}, {"END_DATE", Date(2024, 3, 31)}});
+    fx.Run.Company.Insert("MEDICAL", {{"EMPCODE", "E1"},
+                                      {"MEDICAL_CODE", "DENTAL"},
+                                      {"CLAIM_APPROVED", true},
+                                      {"MEDICAL_DATE", Date(2024, 3, 8)},
+                                      {"APPROVED_DATE", Date(2024, 3, 10)},
+                                      {"IS_ALLOWANCE", true},
+                                      {"EMPLOYER_AMOUNT", 5.0}});
     engine::TTrxEng& e = fx.Engine();
     items::InstallClaimSteps(e);
     for (const char* mode : {"ECLAIM", "DRAVENSECURITIES"}) {
@@ -255,17 +270,17 @@ TEST_F(ClaimsTransferTest, AMissingClaimPeriodStopsTheTransferBeforeAnyClaimChan
 TEST_F(ClaimsTransferTest, StampingMapsClaimTypesAndTakesTheApprovalWindow) {
   AddClaimPeriods();
   Fx.Run.Company.Insert("CODE", {{"CODE", "DENTAL"}, {"CATEGORY", "MED"}, {"MAPFIELD", "DENT"}});
-  const TFieldValues unstamped = {{"PERIOD_TO_TRANSFER", Variant()}, {"CYCLE", Variant()}, {"IS_ALLOWANCE", true},
-                                  {"EMPLOYER_AMOUNT", 40.0}};
+  const TFieldValues unstamped = {
+      {"PERIOD_TO_TRANSFER", Variant()}, {"CYCLE", Variant()}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 40.0}};
   auto claim = [&](TFieldValues more) {
     TFieldValues row = unstamped;
     Merge(row, more);
     Claim(row);
   };
-  claim({{"MEDICAL_CODE", "DENTAL"}});                                     // mapped, paid
+  claim({{"MEDICAL_CODE", "DENTAL"}});                                       // mapped, paid
   claim({{"MEDICAL_CODE", "DENTAL"}, {"APPROVED_DATE", Date(2024, 4, 2)}});  // approved after the window
   claim({{"MEDICAL_CODE", "DENTAL"}, {"MEDICAL_DATE", Date(2024, 3, 21)}});  // incurred after the claim period
-  claim({{"MEDICAL_CODE", "OPTICAL"}});                                    // no mapping: stamped, not paid
+  claim({{"MEDICAL_CODE", "OPTICAL"}});                                      // no mapping: stamped, not paid
   claim({{"MEDICAL_CODE", "DENTAL"}, {"PERIOD_TO_TRANSFER", "202402"}, {"CYCLE", "E"}});  // an earlier period's
   Engine().FClaimMode = "ECLAIM";
   Calculate();
@@ -288,15 +303,25 @@ TEST_F(ClaimsTransferTest, StampingMapsClaimTypesAndTakesTheApprovalWindow) {
 TEST_F(ClaimsTransferTest, ASemiMonthlyEndMonthRunStampsOnlyClaimsApprovedAfterTheMidDate) {
   TEngineFixture fx;
   fx.AddEmployee("E2", {{"HIRED_DATE", Date(2024, 3, 5)}, {"IS_SEMI_MTH", "T"}});
-  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                     {"MID_DATE", Date(2024, 3, 15)}, {"END_DATE", Date(2024, 3, 31)}});
-  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"}, {"YEAR", 2024}, {"PERIOD", "202403"},
-                                     {"START_DATE", Date(2024, 3, 1)}, {"MID_DATE", Date(2024, 3, 15)},
+  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"},
+                                     {"YEAR", 2024},
+                                     {"PERIOD", "202403"},
+                                     {"MID_DATE", Date(2024, 3, 15)},
+                                     {"END_DATE", Date(2024, 3, 31)}});
+  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"},
+                                     {"YEAR", 2024},
+                                     {"PERIOD", "202403"},
+                                     {"START_DATE", Date(2024, 3, 1)},
+                                     {"MID_DATE", Date(2024, 3, 15)},
                                      {"END_DATE", Date(2024, 3, 31)}});
   for (int day : {15, 16})
-    fx.Run.Company.Insert("MEDICAL", {{"EMPCODE", "E2"}, {"ALLW_DED_CODE", "MEAL"}, {"CLAIM_APPROVED", true},
-                                      {"MEDICAL_DATE", Date(2024, 3, 8)}, {"APPROVED_DATE", Date(2024, 3, day)},
-                                      {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 1.0 * day}});
+    fx.Run.Company.Insert("MEDICAL", {{"EMPCODE", "E2"},
+                                      {"ALLW_DED_CODE", "MEAL"},
+                                      {"CLAIM_APPROVED", true},
+                                      {"MEDICAL_DATE", Date(2024, 3, 8)},
+                                      {"APPROVED_DATE", Date(2024, 3, day)},
+                                      {"IS_ALLOWANCE", true},
+                                      {"EMPLOYER_AMOUNT", 1.0 * day}});
   engine::TTrxEng& e = fx.Engine();
   items::InstallClaimSteps(e);
   e.FClaimMode = "ECLAIM";
@@ -314,19 +339,21 @@ class ClaimTimeTest : public ClaimsTransferTest {
   void SetUp() override {
     ClaimsTransferTest::SetUp();
     for (auto [type, status] : {std::pair{1, "C"}, std::pair{3, "C"}, std::pair{5, "L"}})
-      Fx.Run.Company.Insert("PPARA_OT", {{"YEAR", "2024"}, {"OTTYPE", type}, {"OT_DESC", "OT" + std::to_string(type)},
-                                         {"OT_RATE", type == 3 ? 2.0 : 1.5}, {"OT_STATUS", status}});
+      Fx.Run.Company.Insert("PPARA_OT", {{"YEAR", "2024"},
+                                         {"OTTYPE", type},
+                                         {"OT_DESC", "OT" + std::to_string(type)},
+                                         {"OT_RATE", type == 3 ? 2.0 : 1.5},
+                                         {"OT_STATUS", status}});
     Fx.Doubles["LoadSalaries"] = [](engine::TTrxEng& e) { e.FChangeEffective = EncodeDate(2024, 3, 16); };
   }
   double Hours(int type) {
-    return Fx.Run.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E1"}, {"OTTYPE", std::to_string(type)}})
-        .AsDouble();
+    return Fx.Run.Company.Value("P_DTRXOT", "OTHRS", {{"EMPCODE", "E1"}, {"OTTYPE", std::to_string(type)}}).AsDouble();
   }
 };
 
 TEST_F(ClaimTimeTest, OvertimeHoursGoToTheTypeOfTheirDateAndLinesAreCreatedWithThem) {
-  Fx.Run.Company.Insert("P_DTRXOT", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"OTTYPE", "1"},
-                                     {"OTHRS", 9.0}});
+  Fx.Run.Company.Insert("P_DTRXOT",
+                        {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"OTTYPE", "1"}, {"OTHRS", 9.0}});
   Claim({{"OTTYPE", 1}, {"HRFREQ", 2.0}, {"MEDICAL_DATE", Date(2024, 3, 10)}});
   Claim({{"OTTYPE", 1}, {"HRFREQ", 1.5}, {"MEDICAL_DATE", Date(2024, 3, 10)}});
   Claim({{"OTTYPE", 1}, {"HRFREQ", 3.0}, {"MEDICAL_DATE", Date(2024, 3, 16)}});
@@ -353,8 +380,9 @@ TEST_F(ClaimTimeTest, OvertimeOfATypeWithoutTwinBeforeTheChangeIsLoggedAndNotMar
   EXPECT_EQ(Marks(), "--");
   const std::vector<std::string> errors = Errors();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0],
-            "Employee# E1 - Overtime claim of type 3 has no overtime type to be paid by; the claim was not transferred.");
+  EXPECT_EQ(
+      errors[0],
+      "Employee# E1 - Overtime claim of type 3 has no overtime type to be paid by; the claim was not transferred.");
 }
 
 TEST_F(ClaimTimeTest, EclaimModeRoundsClaimedHoursUpToTheQuarter) {
@@ -403,14 +431,16 @@ TEST_F(ClaimTimeTest, ADayAllowanceWhoseLastMonthCodeWouldNotFitIsLoggedAndNotMa
   EXPECT_EQ(leave[0]["ALLW_DED_CODE"].AsString(), "%ABCDEFG");
   EXPECT_DOUBLE_EQ(leave[0]["DAY"].AsDouble(), 1.0);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "Employee# E1 - Day allowance %ABCDEFG has no allowance code of %ABCDEFG_L; the claim was "
-                         "not transferred.");
+  EXPECT_EQ(Errors()[0],
+            "Employee# E1 - Day allowance %ABCDEFG has no allowance code of %ABCDEFG_L; the claim was "
+            "not transferred.");
 }
 
 TEST_F(ClaimTimeTest, RestDayClaimsOfStellgridGoToTheRestDayLines) {
   host::LibraryValues().CustomIds[1] = "STELLGRID";
-  Fx.Run.Company.Insert("P_DTRXRD", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"},
-                                     {"RESTDAY_TYPE", "1.0LDay#"}, {"FREQUENCY", 4.0}});
+  Fx.Run.Company.Insert(
+      "P_DTRXRD",
+      {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"RESTDAY_TYPE", "1.0LDay#"}, {"FREQUENCY", 4.0}});
   Claim({{"DAYALLOW", "%RES"}, {"DAYFREQ", 1.0}, {"MEDICAL_DATE", Date(2024, 3, 10)}});
   Claim({{"DAYALLOW", "%RES"}, {"DAYFREQ", 2.0}, {"MEDICAL_DATE", Date(2024, 3, 20)}});
   auto days = [&](const char* type) {
@@ -426,12 +456,65 @@ TEST_F(ClaimTimeTest, RestDayClaimsOfStellgridGoToTheRestDayLines) {
   EXPECT_EQ(Marks(), "TT");
 }
 
+TEST_F(ClaimsTransferTest, OvertimeMealsOfZephGoToOneMealLine) {
+  host::LibraryValues().CustomIds[1] = "ZEPH";
+  Claim({{"MEDICAL_CODE", "OVERTIME"},
+         {"STRING2", "yes"},
+         {"CURRENCY4", 8.5},
+         {"ALLW_DED_CODE", "OTX"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 1.0}});
+  Claim({{"MEDICAL_CODE", "OVERTIME"}, {"STRING2", "YES"}, {"CURRENCY4", 4.0}});
+  Claim({{"MEDICAL_CODE", "OVERTIME"}, {"STRING2", "NO"}, {"CURRENCY4", 100.0}});
+  Claim({{"MEDICAL_CODE", "OVERTIME"}, {"STRING2", "YES"}, {"CURRENCY4", 50.0}, {"CLAIM_APPROVED", false}});
+  Calculate();
+  EXPECT_DOUBLE_EQ(Amount("OTMEAL"), 12.5);
+  EXPECT_DOUBLE_EQ(Amount("OTX"), 1.0);
+}
+
+TEST_F(ClaimsTransferTest, VelmStampsOnlyInTheEndMonthRun) {
+  host::LibraryValues().CustomIds[1] = "VELM";
+  AddClaimPeriods();
+  Claim({{"ALLW_DED_CODE", "MEAL"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 5.0},
+         {"PERIOD_TO_TRANSFER", Variant()},
+         {"CYCLE", Variant()}});
+  Engine().FClaimMode = "ECLAIM";
+  Calculate("S");
+  EXPECT_TRUE(Fx.Run.Company.Value("MEDICAL", "PERIOD_TO_TRANSFER").IsNull());
+  Engine().FCycle = "E";
+  TransferAgain();
+  EXPECT_EQ(Fx.Run.Company.Value("MEDICAL", "PERIOD_TO_TRANSFER").AsString(), "202403");
+}
+
+TEST_F(ClaimsTransferTest, TheRunUserGlenbardSeesTheCountOfClaimsToStamp) {
+  host::LibraryValues().UserId = "GLENBARD";
+  AddClaimPeriods();
+  for (double amount : {5.0, 6.0})
+    Claim({{"ALLW_DED_CODE", "MEAL"},
+           {"IS_ALLOWANCE", true},
+           {"EMPLOYER_AMOUNT", amount},
+           {"PERIOD_TO_TRANSFER", Variant()},
+           {"CYCLE", Variant()}});
+  Engine().FClaimMode = "ECLAIM";
+  Fx.Run.Kit.AcceptDefaultMessageBoxes();
+  Calculate();
+  bool shown = false;
+  for (const auto& box : Fx.Run.Kit.MessageBoxes())
+    shown = shown || (box.Text == "Process claim, record count: 2" && box.Kind == platform::ui::TMsgKind::Information);
+  EXPECT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(Amount("MEAL"), 11.0);
+}
+
 TEST_F(ClaimsTransferTest, InstalmentsAddToTheirLinesOnceHoweverOftenTheTransferRuns) {
   host::LibraryValues().CustomIds[1] = "TRAMONT";
   AddClaimPeriods();
   Line("LOAN", 100.0, {{"NO", 1}});
   auto instalment = [&](TFieldValues more) {
-    TFieldValues row = {{"EMPCODE", "E1"}, {"CLAIM_APPROVED", true}, {"MEDICAL_DATE", Date(2024, 3, 8)},
+    TFieldValues row = {{"EMPCODE", "E1"},
+                        {"CLAIM_APPROVED", true},
+                        {"MEDICAL_DATE", Date(2024, 3, 8)},
                         {"APPROVED_DATE", Date(2024, 3, 10)}};
     Merge(row, more);
     Fx.Run.Company.Insert("INSTALLMENT", row);
@@ -439,7 +522,9 @@ TEST_F(ClaimsTransferTest, InstalmentsAddToTheirLinesOnceHoweverOftenTheTransfer
   instalment({{"ALLW_DED_CODE", "LOAN"}, {"IS_ALLOWANCE", false}, {"EMPLOYER_AMOUNT", 25.004}});
   instalment({{"ALLW_DED_CODE", "BIKE"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 30.0}});
   instalment({{"ALLW_DED_CODE", "BIKE"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 5.0}});
-  instalment({{"ALLW_DED_CODE", "LATE"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 9.0},
+  instalment({{"ALLW_DED_CODE", "LATE"},
+              {"IS_ALLOWANCE", true},
+              {"EMPLOYER_AMOUNT", 9.0},
               {"APPROVED_DATE", Date(2024, 4, 2)}});
   Engine().FClaimMode = "ECLAIM";
   Calculate();
@@ -460,9 +545,13 @@ TEST_F(ClaimsTransferTest, InstalmentsAddToTheirLinesOnceHoweverOftenTheTransfer
 
 TEST_F(ClaimsTransferTest, InstalmentsNeedTheEclaimWindow) {
   host::LibraryValues().CustomIds[1] = "TRAMONT";
-  Fx.Run.Company.Insert("INSTALLMENT", {{"EMPCODE", "E1"}, {"CLAIM_APPROVED", true}, {"ALLW_DED_CODE", "BIKE"},
-                                        {"MEDICAL_DATE", Date(2024, 3, 8)}, {"APPROVED_DATE", Date(2024, 3, 10)},
-                                        {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 30.0}});
+  Fx.Run.Company.Insert("INSTALLMENT", {{"EMPCODE", "E1"},
+                                        {"CLAIM_APPROVED", true},
+                                        {"ALLW_DED_CODE", "BIKE"},
+                                        {"MEDICAL_DATE", Date(2024, 3, 8)},
+                                        {"APPROVED_DATE", Date(2024, 3, 10)},
+                                        {"IS_ALLOWANCE", true},
+                                        {"EMPLOYER_AMOUNT", 30.0}});
   Calculate();
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(Marks("INSTALLMENT"), "-");
@@ -481,7 +570,9 @@ TEST_F(ClaimsTransferTest, TheApprovalWindowTransferAddsClaimsOnceToTheirLines) 
   claim({{"ALLW_DED_CODE", "MEAL"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 20.0}});
   claim({{"ALLW_DED_CODE", "TAXI"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 20.0}, {"C2", 12.345}});
   claim({{"ALLW_DED_CODE", "FINE"}, {"IS_ALLOWANCE", false}, {"EMPLOYER_AMOUNT", 3.0}});
-  claim({{"ALLW_DED_CODE", "LATE"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 3.0},
+  claim({{"ALLW_DED_CODE", "LATE"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 3.0},
          {"MEDICAL_DATE", Date(2024, 3, 21)}});
   Calculate();
   // The user's MEAL line takes the claim on top of its amount.
@@ -498,8 +589,11 @@ TEST_F(ClaimsTransferTest, TheApprovalWindowTransferAddsClaimsOnceToTheirLines) 
 
 TEST_F(ClaimsTransferTest, TheApprovalWindowTransferTakesNothingMidMonthForAnEmployeeWhoStays) {
   AddClaimPeriods();
-  Claim({{"ALLW_DED_CODE", "MEAL"}, {"IS_ALLOWANCE", true}, {"EMPLOYER_AMOUNT", 20.0},
-         {"PERIOD_TO_TRANSFER", Variant()}, {"CYCLE", Variant()}});
+  Claim({{"ALLW_DED_CODE", "MEAL"},
+         {"IS_ALLOWANCE", true},
+         {"EMPLOYER_AMOUNT", 20.0},
+         {"PERIOD_TO_TRANSFER", Variant()},
+         {"CYCLE", Variant()}});
   Engine().FClaimMode = "DRAVENSECURITIES";
   Calculate("M");
   EXPECT_TRUE(Lines().empty());
