@@ -1,6 +1,7 @@
 #include "items/ClaimsTransfer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/LibraryValues.h"
 #include "host/Utilities.h"
@@ -298,16 +299,21 @@ bool TClaimsTransfer::TimeClaimPlaceable(db::TDataSet& claim) {
   const TDateTime date = claim.FieldByName("MEDICAL_DATE").AsDateTime();
   const db::TField* dayField = claim.FindField("DAYALLOW");
   const std::string dayAllowance = dayField ? dayField->AsString() : std::string();
-  if (!dayAllowance.empty() && !DayAllowanceFits(dayAllowance, date)) {
+  // Only the parts that carry days or hours go anywhere.
+  auto carries = [&](const char* amountField) {
+    const db::TField* f = claim.FindField(amountField);
+    return f && f->AsFloat() != 0;
+  };
+  if (!dayAllowance.empty() && carries("DAYFREQ") && !DayAllowanceFits(dayAllowance, date)) {
     E.LogError(E.EmployeeMessage("Day allowance " + dayAllowance + " has no allowance code of " + dayAllowance +
                                  "_L; the claim was not transferred."));
     return false;
   }
   db::TTable& lines = E.Cat().tblDtrxOT;
-  for (const char* typeField : {"OTTYPE", "OTTYPE1"}) {
+  for (auto [typeField, hoursField] : {std::pair{"OTTYPE", "HRFREQ"}, std::pair{"OTTYPE1", "HRFREQ1"}}) {
     const db::TField* field = claim.FindField(typeField);
     const int type = field ? static_cast<int>(field->AsInteger()) : 0;
-    if (type == 0) continue;
+    if (type == 0 || !carries(hoursField)) continue;
     const int target = ClaimOtTarget(FPairing, type, date, E.FChangeEffective);
     const bool placed =
         target > 0 && (OtTypeKnown(target) || lines.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo),
