@@ -4,6 +4,7 @@
 #include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
 #include "items/Recurring.h"
+#include "items/ClaimsTransfer.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -477,6 +478,7 @@ void InstallSteps(TTrxEng& engine) {
   statutory::InstallTaxSteps(engine);
   InstallTotalsSteps(engine);
   items::InstallRecurringItemSteps(engine);
+  items::InstallClaimSteps(engine);
 }
 
 }  // namespace payrun::engine

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +303,11 @@ class TTrxEng : public TRunContext,
   // Field handles of basic pay, day counts and salary progression, bound on
   // first use (BasicPayFields.h).
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
+
+  // ---- Clock ------------------------------------------------------------------------
+  // The current date and time as the steps see it (the local clock); a test
+  // fixes it to make "now" a known day.
+  std::function<TDateTime()> FNow = [] { return platform::rtl::Now(); };
 
  private:
   host::TDataModule1& FDataModule;
