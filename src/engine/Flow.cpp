@@ -3,6 +3,7 @@
 #include "engine/TotalsSteps.h"
 #include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
+#include "side/formula/FormulaSteps.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -475,6 +476,7 @@ void InstallSteps(TTrxEng& engine) {
   statutory::InstallContributionSteps(engine);
   statutory::InstallTaxSteps(engine);
   InstallTotalsSteps(engine);
+  formula::InstallFormulaSteps(engine);
 }
 
 }  // namespace payrun::engine
