@@ -26,9 +26,10 @@ inline Variant Date(int y, int m, int d) { return Variant::FromDate(platform::rt
 
 class TFormulaFixture {
  public:
-  TFormulaFixture() {
+  // E001 with the given employee fields besides the usual ones.
+  explicit TFormulaFixture(const TFieldValues& employee = {}) {
     Run.Company.Insert("PAYPARA1", {{"YEAR", "2024"}});
-    AddEmployee("E001");
+    AddEmployee("E001", employee);
   }
   ~TFormulaFixture() {
     FWindow.reset();
