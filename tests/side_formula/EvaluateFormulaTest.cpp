@@ -23,8 +23,7 @@ TEST(EvaluateFormula, UserFormulaScriptIsFourLinesWithAmountsPutIn) {
   fx.AddLine("FML1", 0.0);
   fx.AddCode("FML1", "<BASIC> / 26");
   EXPECT_EQ(fx.EvaluateCode("FML1"), "100");
-  const std::vector<std::string> expected = {"function GetValue: String; ", "begin ", "Result := 2600.00 / 26",
-                                             "end;"};
+  const std::vector<std::string> expected = {"function GetValue: String; ", "begin ", "Result := 2600.00 / 26", "end;"};
   EXPECT_EQ(fx.Window().MemoScript, expected);
   EXPECT_EQ(fx.Window().DCScripter1.Script(), "function GetValue: String; \nbegin \nResult := 2600.00 / 26\nend;\n");
   EXPECT_TRUE(fx.Run.Kit.MessageBoxes().empty());
@@ -51,9 +50,12 @@ TEST(EvaluateFormula, AdvanceScriptIsItsMemoAfterTheHeadingWithSquareBracketCode
                 "  if X > 100 then Result := X * 2 else Result := X\r\n"
                 "end;\r\n");
   EXPECT_EQ(fx.EvaluateAdvance("ADV1"), "300");
-  const std::vector<std::string> expected = {"function GetValue: String;", "var X: Real;", "begin",
+  const std::vector<std::string> expected = {"function GetValue: String;",
+                                             "var X: Real;",
+                                             "begin",
                                              "  X := 150.00;  ",
-                                             "  if X > 100 then Result := X * 2 else Result := X", "end;"};
+                                             "  if X > 100 then Result := X * 2 else Result := X",
+                                             "end;"};
   EXPECT_EQ(fx.Window().MemoScript, expected);
   EXPECT_TRUE(fx.Engine().Errors().empty());
 }
@@ -114,9 +116,9 @@ TEST(FormulaWindowScope, PublishesItsWindowAndRestoresTheOneBefore) {
 
 struct TFailureCase {
   const char* Name;
-  bool Advance;          // the text is an advance script body, else a user formula
+  bool Advance;  // the text is an advance script body, else a user formula
   std::string Text;
-  const char* Message;   // part of the message
+  const char* Message;  // part of the message
 };
 
 class FormulaFailureTest : public ::testing::TestWithParam<TFailureCase> {};
@@ -141,8 +143,7 @@ TEST_P(FormulaFailureTest, GivesZeroTheBoxAndAnErrorListEntry) {
   EXPECT_NE(box.find(c.Message), std::string::npos) << box;
   EXPECT_LT(box.size(), 5000u);
   // The script follows the message.
-  if (c.Text.size() < 100)
-    EXPECT_NE(box.find("\r\nfunction GetValue: String;"), std::string::npos) << box;
+  if (c.Text.size() < 100) EXPECT_NE(box.find("\r\nfunction GetValue: String;"), std::string::npos) << box;
 
   const engine::TErrorList& errors = fx.Engine().Errors();
   ASSERT_EQ(errors.size(), 1u);
@@ -152,19 +153,19 @@ TEST_P(FormulaFailureTest, GivesZeroTheBoxAndAnErrorListEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FormulaFailureTest,
-    ::testing::Values(
-        TFailureCase{"Syntax", false, "<BASIC> / ", "Line 4"},
-        TFailureCase{"UnclosedCodeLeavesNothing", false, "<BASIC / 26", "Line"},
-        TFailureCase{"DivisionByZero", false, "<BASIC> / 0", "division by zero"},
-        TFailureCase{"IntegerDivisionByZero", false, "10 div 0", "division by zero"},
-        TFailureCase{"UnknownName", false, "FileExists('/etc/passwd')", "FileExists"},
-        TFailureCase{"NotANumber", false, "'abc'", "not a number"},
-        TFailureCase{"OutOfMoneyRange", false, "1E300", "outside the range of an amount"},
-        TFailureCase{"EndlessLoop", true, "begin\r\n  while True do ;\r\nend;", "Formula stopped"},
-        TFailureCase{"NoResult", true, "begin\r\nend;", "no value"},
-        TFailureCase{"AdvanceSyntax", true, "begin\r\n  Result := [BASIC] +\r\nend;", "Line"},
-        TFailureCase{"FiftyMegabytes", true, "begin Result := 1" + std::string(50 * 1024 * 1024, ' ') + " end;",
-                     "Formula too long"}),
+    ::testing::Values(TFailureCase{"Syntax", false, "<BASIC> / ", "Line 4"},
+                      TFailureCase{"UnclosedCodeLeavesNothing", false, "<BASIC / 26", "Line"},
+                      TFailureCase{"DivisionByZero", false, "<BASIC> / 0", "division by zero"},
+                      TFailureCase{"IntegerDivisionByZero", false, "10 div 0", "division by zero"},
+                      TFailureCase{"UnknownName", false, "FileExists('/etc/passwd')", "FileExists"},
+                      TFailureCase{"NotANumber", false, "'abc'", "not a number"},
+                      TFailureCase{"OutOfMoneyRange", false, "1E300", "outside the range of an amount"},
+                      TFailureCase{"EndlessLoop", true, "begin\r\n  while True do ;\r\nend;", "Formula stopped"},
+                      TFailureCase{"NoResult", true, "begin\r\nend;", "no value"},
+                      TFailureCase{"AdvanceSyntax", true, "begin\r\n  Result := [BASIC] +\r\nend;", "Line"},
+                      TFailureCase{"FiftyMegabytes", true,
+                                   "begin Result := 1" + std::string(50 * 1024 * 1024, ' ') + " end;",
+                                   "Formula too long"}),
     [](const ::testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.Name); });
 
 TEST(EvaluateFormula, AdvanceCodeWithoutAnAdvanceRowFails) {

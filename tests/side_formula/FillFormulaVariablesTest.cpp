@@ -35,11 +35,20 @@ void AddPayOfThePeriod(TFormulaFixture& fx) {
   line("P_DTRXSF", "SHIFT_STATUS", "NIGHT", {{"SHIFT_NO", 6.0}});
   line("P_DTRXOT", "OTTYPE", "1", {{"OTHRS", 7.5}});
   // Leave year 2023 runs from April 2023: March 2024 is its twelfth month.
-  fx.Run.Company.Insert("LEAVESET", {{"PERIOD", "2023"}, {"START_DATE", Date(2023, 4, 1)}, {"END_DATE", Date(2024, 3, 31)}});
-  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2023"}, {"EMPCODE", "E001"}, {"LEAVE_CODE", "AL"}, {"YEAR", "2023"},
-                                     {"MONTH", "12"}, {"TXENTITLE", 1.5}});
-  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2023"}, {"EMPCODE", "E001"}, {"LEAVE_CODE", "AL"}, {"YEAR", "2023"},
-                                     {"MONTH", "11"}, {"TXENTITLE", 9.0}});
+  fx.Run.Company.Insert("LEAVESET",
+                        {{"PERIOD", "2023"}, {"START_DATE", Date(2023, 4, 1)}, {"END_DATE", Date(2024, 3, 31)}});
+  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2023"},
+                                     {"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "AL"},
+                                     {"YEAR", "2023"},
+                                     {"MONTH", "12"},
+                                     {"TXENTITLE", 1.5}});
+  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2023"},
+                                     {"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "AL"},
+                                     {"YEAR", "2023"},
+                                     {"MONTH", "11"},
+                                     {"TXENTITLE", 9.0}});
 }
 
 struct TVariableCase {
@@ -51,14 +60,15 @@ struct TVariableCase {
 };
 
 TEST(FillFormulaVariables, WritesOneVariablePerFormulaRowBySource) {
-  TFormulaFixture fx(TFieldValues{{"DAYRATE_FMLR_CODE", "4"}, {"NPLRATE_FMLR_CODE", "1"}, {"HRS_WORK_PERYEAR", 2080.0}});
+  TFormulaFixture fx(
+      TFieldValues{{"DAYRATE_FMLR_CODE", "4"}, {"NPLRATE_FMLR_CODE", "1"}, {"HRS_WORK_PERYEAR", 2080.0}});
   AddPayOfThePeriod(fx);
   const TVariableCase cases[] = {
-      {"VA01", "P_DTRXAW", "BASIC", "A01", Variant(2600.0)},     // the first line of the code
+      {"VA01", "P_DTRXAW", "BASIC", "A01", Variant(2600.0)},  // the first line of the code
       {"VA02", "P_DTRXAW", "DED", "A02", Variant(-25.0)},
-      {"VA03", "P_DTRXAW", "NONE", "A03", Variant(0.0)},         // no line: unchanged
+      {"VA03", "P_DTRXAW", "NONE", "A03", Variant(0.0)},  // no line: unchanged
       {"VA04", "P_DTRXAS", "", "A04", Variant(3.0)},
-      {"VA05", "P_DTRXND", "RATE", "A05", Variant(100.0)},       // the line the table stands on
+      {"VA05", "P_DTRXND", "RATE", "A05", Variant(100.0)},  // the line the table stands on
       {"VA06", "P_DTRXND", "", "A06", Variant(3.5)},
       {"VA07", "P_DTRXNH", "", "A07", Variant(4.0)},
       {"VA08", "P_DTRXSH", "NIGHT", "A08", Variant(6.0)},
@@ -81,9 +91,10 @@ TEST(FillFormulaVariables, WritesOneVariablePerFormulaRowBySource) {
       {"VA25", "OTH", "BCFFEMPER", "A25", Variant(130.0)},
       {"VA26", "OTH", "BCFFEMPEE", "A26", Variant(-110.0)},
       {"VA27", "OTH", "BTOTAL_CPF", "A27", Variant(240.0)},
-      {"VA28", "OTH", "SCFFEMPER", "A28", Variant(0.0)},         // no special header
+      {"VA28", "OTH", "SCFFEMPER", "A28", Variant(0.0)},  // no special header
       {"VA29", "OTH", "STOTAL_CPF", "A29", Variant(0.0)},
       {"VA30", "UNKNOWN", "BASIC", "A30", Variant(0.0)},
+      {"VA31", "P_DTRXAW", "' OR 1=1 --", "A31", Variant(0.0)},  // a key value, never SQL
       {"VA70", "P_HTRX", "BASIC", "A70", Variant(0.0)},          // always 0 at the end
       {"VB01", "OTH", "CYCLE", "B01", Variant("E")},
       {"VB02", "OTH", "PERIOD", "B02", Variant("202403")},
@@ -128,9 +139,14 @@ TEST(FillFormulaVariables, LeaveEntitlementWithoutALeaveYearIsZero) {
   fx.AddHeader("E");
   // A leave year that does not hold March 2024, and a ledger row that a
   // stray leave year could reach.
-  fx.Run.Company.Insert("LEAVESET", {{"PERIOD", "2022"}, {"START_DATE", Date(2022, 1, 1)}, {"END_DATE", Date(2022, 12, 31)}});
-  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2022"}, {"EMPCODE", "E001"}, {"LEAVE_CODE", "AL"}, {"YEAR", "2022"},
-                                     {"MONTH", "27"}, {"TXENTITLE", 4.0}});
+  fx.Run.Company.Insert("LEAVESET",
+                        {{"PERIOD", "2022"}, {"START_DATE", Date(2022, 1, 1)}, {"END_DATE", Date(2022, 12, 31)}});
+  fx.Run.Company.Insert("EMP_LVTX", {{"FIN_PERIOD", "2022"},
+                                     {"EMPCODE", "E001"},
+                                     {"LEAVE_CODE", "AL"},
+                                     {"YEAR", "2022"},
+                                     {"MONTH", "27"},
+                                     {"TXENTITLE", 4.0}});
   fx.AddVariable("VA01", "EMPENT", "AL");
   engine::TTrxEng& e = fx.Engine();
   e.Steps.FillFormulaVariables(e);
@@ -183,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TBadRowCase{"HeaderFieldMissing", "VA01", "P_HTRX", "NOFIELD", "NOFIELD"},
                       TBadRowCase{"EmployeeFieldMissing", "VA01", "EMPLOYEE", "NOFIELD", "NOFIELD"},
                       TBadRowCase{"VariableMissing", "VZ99", "P_HTRX", "BASIC", "FORTRX has no variable 'Z99'"},
+                      TBadRowCase{"SqlInFieldTable", "VA01", "P_HTRX", "BASIC FROM P_HTRX; --", "not found"},
                       TBadRowCase{"TextReadAsANumber", "VA01", "P_HTRX", "DEPARTMENT", "'SALES'"},
                       TBadRowCase{"TextIntoAMoneyVariable", "VA01", "OTH", "CYCLE", "A01"}),
     [](const ::testing::TestParamInfo<TBadRowCase>& info) { return std::string(info.param.Name); });

@@ -12,10 +12,10 @@
 #include "catalogue/EmployeeQuery.h"
 #include "catalogue/RunFixture.h"
 #include "engine/core/TrxEng.h"
-#include "side/formula/FormFormula.h"
-#include "side/formula/FormulaSteps.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
+#include "side/formula/FormFormula.h"
+#include "side/formula/FormulaSteps.h"
 
 namespace payrun::formula::testing {
 
@@ -41,8 +41,11 @@ class TFormulaFixture {
     for (const auto& value : more) row.push_back(value);
     Run.Company.Insert("EMPLOYEE", row);
     Run.Company.Insert("EMPLOYMT", {{"EMP_NO", emp}});
-    Run.Company.Insert("EMPSERV", {{"EMP_NO", emp}, {"USERID", "ADMIN"}, {"NEW_SALARY", 3300.0},
-                                   {"OLD_SALARY", 3000.0}, {"INCREMENT_SALARY", 300.0}});
+    Run.Company.Insert("EMPSERV", {{"EMP_NO", emp},
+                                   {"USERID", "ADMIN"},
+                                   {"NEW_SALARY", 3300.0},
+                                   {"OLD_SALARY", 3000.0},
+                                   {"INCREMENT_SALARY", 300.0}});
   }
   // E001's header of the period in `cycle`.
   void AddHeader(const std::string& cycle, const TFieldValues& more = {}) {

@@ -35,31 +35,30 @@ TEST_P(TranslateTextTest, ReplacesBracketedCodes) {
   EXPECT_EQ(TranslateText(c.Mode, c.Text, Amount), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TranslateTextTest,
-    ::testing::Values(
-        TScanCase{"CodeInTheMiddle", "F", "<BASIC> / 26", "2600.00 / 26"},
-        TScanCase{"MissingLineIsZero", "F", "<NOLINE> / 26", "0.00 / 26"},
-        TScanCase{"ClosedTokenAtTheEnd", "F", "2 * <OT1>", "2 * 150.00"},
-        TScanCase{"TwoCodes", "F", "<BASIC>+<OT1>", "2600.00+150.00"},
-        TScanCase{"CodesSideBySide", "F", "<BASIC><OT1>", "2600.00150.00"},
-        TScanCase{"NegativeAmount", "F", "100 - <DED>", "100 - -50.00"},
-        TScanCase{"UnclosedTokenIsDropped", "F", "10 + <BASIC / 26", "10 + "},
-        TScanCase{"EmptyToken", "F", "<> + 1", "0.00 + 1"},
-        TScanCase{"ModeFCopiesSquareBrackets", "F", "[BASIC]", "[BASIC]"},
-        TScanCase{"ModeTKeepsComparisons", "T", "if [OT1] > 0 then X := [BASIC] < 5", "if 150.00 > 0 then X := 2600.00 < 5"},
-        TScanCase{"ModeTUnclosed", "T", "X := [OT1", "X := "},
-        TScanCase{"OtherModeCopies", "X", "<BASIC> [OT1]", "<BASIC> [OT1]"},
-        TScanCase{"NoCodes", "F", "1 + 2", "1 + 2"},
-        TScanCase{"EmptyText", "F", "", ""}),
-    [](const ::testing::TestParamInfo<TScanCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Texts, TranslateTextTest,
+                         ::testing::Values(TScanCase{"CodeInTheMiddle", "F", "<BASIC> / 26", "2600.00 / 26"},
+                                           TScanCase{"MissingLineIsZero", "F", "<NOLINE> / 26", "0.00 / 26"},
+                                           TScanCase{"ClosedTokenAtTheEnd", "F", "2 * <OT1>", "2 * 150.00"},
+                                           TScanCase{"TwoCodes", "F", "<BASIC>+<OT1>", "2600.00+150.00"},
+                                           TScanCase{"CodesSideBySide", "F", "<BASIC><OT1>", "2600.00150.00"},
+                                           TScanCase{"NegativeAmount", "F", "100 - <DED>", "100 - -50.00"},
+                                           TScanCase{"UnclosedTokenIsDropped", "F", "10 + <BASIC / 26", "10 + "},
+                                           TScanCase{"EmptyToken", "F", "<> + 1", "0.00 + 1"},
+                                           TScanCase{"ModeFCopiesSquareBrackets", "F", "[BASIC]", "[BASIC]"},
+                                           TScanCase{"ModeTKeepsComparisons", "T", "if [OT1] > 0 then X := [BASIC] < 5",
+                                                     "if 150.00 > 0 then X := 2600.00 < 5"},
+                                           TScanCase{"ModeTUnclosed", "T", "X := [OT1", "X := "},
+                                           TScanCase{"OtherModeCopies", "X", "<BASIC> [OT1]", "<BASIC> [OT1]"},
+                                           TScanCase{"NoCodes", "F", "1 + 2", "1 + 2"},
+                                           TScanCase{"EmptyText", "F", "", ""}),
+                         [](const ::testing::TestParamInfo<TScanCase>& info) { return std::string(info.param.Name); });
 
 TEST(TranslateFormula, TakesTheFirstLineOfACodeOfTheEmployeesPeriodAndCycle) {
   TFormulaFixture fx;
   fx.AddHeader("E");
   fx.AddLine("BASIC", 2600.0, 1);
-  fx.AddLine("BASIC", 999.0, 2);         // a second line of the code: not used
-  fx.AddLine("OT1", 77.0, 1, "M");       // another cycle
+  fx.AddLine("BASIC", 999.0, 2);            // a second line of the code: not used
+  fx.AddLine("OT1", 77.0, 1, "M");          // another cycle
   fx.AddLine("OT1", 88.0, 1, "E", "E002");  // another employee
   fx.AddLine("DED", -50.5, 1);
   engine::TTrxEng& e = fx.Engine();

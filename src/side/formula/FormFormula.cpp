@@ -5,12 +5,12 @@
 #include "catalogue/PayMod.h"
 #include "engine/core/TrxEng.h"
 #include "host/DataModule.h"
-#include "side/formula/FormulaRules.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Text.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Toolkit.h"
+#include "side/formula/FormulaRules.h"
 
 namespace payrun::formula {
 
@@ -93,9 +93,9 @@ TFormFormula1::TFormFormula1(db::TConnection& connection)
 }
 
 TFormFormula1::~TFormFormula1() {
-  for (db::TTable* table : {&tblAdvance, &tblHeaders, &tblOtLines, &tblShiftLines, &tblNplHourLines, &tblNplDayLines,
-                            &tblAbsentLines, &tblAllowLines, &tblEmpServ, &tblLeaveSet, &tblEmpLvtx, &tblFormula,
-                            &tblForTrx}) {
+  for (db::TTable* table :
+       {&tblAdvance, &tblHeaders, &tblOtLines, &tblShiftLines, &tblNplHourLines, &tblNplDayLines, &tblAbsentLines,
+        &tblAllowLines, &tblEmpServ, &tblLeaveSet, &tblEmpLvtx, &tblFormula, &tblForTrx}) {
     try {
       if (table->State() == db::TDataSetState::Edit || table->State() == db::TDataSetState::Insert) table->Cancel();
       table->Close();
@@ -115,8 +115,7 @@ std::string TFormFormula1::ScriptText() const {
 
 std::string TFormFormula1::AllowanceAmount(engine::TTrxEng& e, const std::string& code) {
   OpenTable(tblAllowLines);
-  if (!tblAllowLines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(code)}))
-    return "0.00";
+  if (!tblAllowLines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(code)})) return "0.00";
   return rtl::FormatFloat("#0.00", tblAllowLines.FieldByName("AMOUNT").AsCurrency().ToDouble());
 }
 
@@ -151,8 +150,7 @@ std::string TFormFormula1::EvaluateFormula(engine::TTrxEng& e, const std::string
     if (formula.size() > maxLength) {
       tooLong = std::to_string(formula.size());
     } else {
-      MemoScript = {"function GetValue: String; ", "begin ", "Result := " + TranslateFormula(e, "F", formula),
-                    "end;"};
+      MemoScript = {"function GetValue: String; ", "begin ", "Result := " + TranslateFormula(e, "F", formula), "end;"};
     }
   } else {
     code = rtl::TrimRight(e.Cat().tblDtrxAW.FieldByName("ALLW_DED_CODE").AsString());
@@ -169,9 +167,8 @@ std::string TFormFormula1::EvaluateFormula(engine::TTrxEng& e, const std::string
   }
   if (!tooLong.empty()) {
     // Refused before it is read: no text of that size goes near the script component.
-    ReportFailure(e, code,
-                  "Formula too long: " + tooLong + " characters; at most " + std::to_string(maxLength) +
-                      " are allowed");
+    ReportFailure(
+        e, code, "Formula too long: " + tooLong + " characters; at most " + std::to_string(maxLength) + " are allowed");
     return result;
   }
   for (const std::string& line : MemoScript) DCScripter1.AddLine(line);
@@ -221,9 +218,8 @@ void TFormFormula1::BindVariablesOfUser(const std::string& user) {
   // No row yet: every variable is empty.
   for (const auto& field : tblForTrx.Fields()) {
     if (rtl::SameText(field->FieldName(), "USERID")) continue;
-    DCScripter1.SetValue(field->FieldName(), field->DataType() == db::TFieldType::String
-                                                 ? Variant(std::string())
-                                                 : Variant(rtl::Currency()));
+    DCScripter1.SetValue(field->FieldName(), field->DataType() == db::TFieldType::String ? Variant(std::string())
+                                                                                         : Variant(rtl::Currency()));
   }
   FValuesBound = true;
 }

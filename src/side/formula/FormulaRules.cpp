@@ -102,8 +102,7 @@ double RateCodeDays(std::string_view code, double firstHalfWorkDays, double seco
 
 std::string LeaveMonthIndex(std::string_view period, rtl::TDateTime leaveYearStart) {
   const rtl::DateParts start = rtl::DecodeDate(leaveYearStart);
-  const int index =
-      (12 * host::PeriodYear(period) + host::PeriodMonth(period)) - (12 * start.Year + start.Month) + 1;
+  const int index = (12 * host::PeriodYear(period) + host::PeriodMonth(period)) - (12 * start.Year + start.Month) + 1;
   std::string text = std::to_string(index);
   if (index >= 0 && index < 10) text = "0" + text;
   return text;
