@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailureCase{"EndlessLoop", true, "begin\r\n  while True do ;\r\nend;", "Formula stopped"},
                       TFailureCase{"NoResult", true, "begin\r\nend;", "no value"},
                       TFailureCase{"AdvanceSyntax", true, "begin\r\n  Result := [BASIC] +\r\nend;", "Line"},
+                      TFailureCase{"LongScriptIsShortenedInTheBox", true,
+                                   [] {
+                                     std::string body = "begin\r\n";
+                                     for (int i = 0; i < 1000; ++i) body += "  Result := '1';\r\n";
+                                     return body + "  Result := 1 div 0\r\nend;";
+                                   }(),
+                                   "division by zero"},
                       TFailureCase{"FiftyMegabytes", true,
                                    "begin Result := 1" + std::string(50 * 1024 * 1024, ' ') + " end;",
                                    "Formula too long"}),

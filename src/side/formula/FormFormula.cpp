@@ -126,10 +126,9 @@ std::string TFormFormula1::TranslateFormula(engine::TTrxEng& e, const std::strin
 // ---- Evaluation ----------------------------------------------------------------------
 
 void TFormFormula1::ReportFailure(engine::TTrxEng& e, const std::string& code, const std::string& message) {
-  std::string script = DCScripter1.Script();
+  std::string script = ScriptText();
   if (script.size() > ShownScriptLength)
-    script = script.substr(0, ShownScriptLength) + "\r\n... (" + std::to_string(DCScripter1.Script().size()) +
-             " characters)";
+    script = script.substr(0, ShownScriptLength) + "\r\n... (" + std::to_string(script.size()) + " characters)";
   ui::Toolkit().MessageBox("Advance Formula Error : \r\n" + message + "\r\n" + script, "", ui::TMsgKind::Error,
                            ui::TMsgButtons::Ok);
   // An unattended run shows no box: the error list keeps the failure.
