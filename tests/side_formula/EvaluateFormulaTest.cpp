@@ -47,14 +47,14 @@ TEST(EvaluateFormula, AdvanceScriptIsItsMemoAfterTheHeadingWithSquareBracketCode
                 "var X: Real;\r\n"
                 "begin\r\n"
                 "  X := [OT1];  \r\n"
-                "  if X > 100 then Result := X * 2 else Result := X\r\n"
+                "  if X > 100 then Result := X + [OT1] else Result := X\r\n"
                 "end;\r\n");
   EXPECT_EQ(fx.EvaluateAdvance("ADV1"), "300");
   const std::vector<std::string> expected = {"function GetValue: String;",
                                              "var X: Real;",
                                              "begin",
                                              "  X := 150.00;  ",
-                                             "  if X > 100 then Result := X * 2 else Result := X",
+                                             "  if X > 100 then Result := X + 150.00 else Result := X",
                                              "end;"};
   EXPECT_EQ(fx.Window().MemoScript, expected);
   EXPECT_TRUE(fx.Engine().Errors().empty());

@@ -120,7 +120,18 @@ std::string TFormFormula1::AllowanceAmount(engine::TTrxEng& e, const std::string
 }
 
 std::string TFormFormula1::TranslateFormula(engine::TTrxEng& e, const std::string& mode, const std::string& text) {
-  return TranslateText(mode, text, [&](const std::string& code) { return AllowanceAmount(e, code); });
+  TAmounts amounts;
+  return Translate(e, mode, text, amounts);
+}
+
+std::string TFormFormula1::Translate(engine::TTrxEng& e, const std::string& mode, const std::string& text,
+                                     TAmounts& amounts) {
+  // Each code is looked up once per script, however often it is written.
+  return TranslateText(mode, text, [&](const std::string& code) {
+    auto found = amounts.find(code);
+    if (found == amounts.end()) found = amounts.emplace(code, AllowanceAmount(e, code)).first;
+    return found->second;
+  });
 }
 
 // ---- Evaluation ----------------------------------------------------------------------
@@ -142,6 +153,7 @@ std::string TFormFormula1::EvaluateFormula(engine::TTrxEng& e, const std::string
   const std::size_t maxLength = DCScripter1.Limits().MaxSourceLength;
   std::string code;
   std::string tooLong;
+  TAmounts amounts;
   if (kind != "ADVANCE") {
     db::TDataSet& codes = e.Cat().qryAllwCode;
     code = rtl::TrimRight(codes.FieldByName("ALLOW_CODE").AsString());
@@ -149,7 +161,8 @@ std::string TFormFormula1::EvaluateFormula(engine::TTrxEng& e, const std::string
     if (formula.size() > maxLength) {
       tooLong = std::to_string(formula.size());
     } else {
-      MemoScript = {"function GetValue: String; ", "begin ", "Result := " + TranslateFormula(e, "F", formula), "end;"};
+      MemoScript = {"function GetValue: String; ", "begin ", "Result := " + Translate(e, "F", formula, amounts),
+                    "end;"};
     }
   } else {
     code = rtl::TrimRight(e.Cat().tblDtrxAW.FieldByName("ALLW_DED_CODE").AsString());
@@ -160,12 +173,12 @@ std::string TFormFormula1::EvaluateFormula(engine::TTrxEng& e, const std::string
         tooLong = std::to_string(memo.size());
       } else {
         MemoScript.push_back("function GetValue: String;");
-        for (const std::string& line : ScriptLines(memo)) MemoScript.push_back(TranslateFormula(e, "T", line));
+        for (const std::string& line : ScriptLines(memo)) MemoScript.push_back(Translate(e, "T", line, amounts));
       }
     }
   }
   if (!tooLong.empty()) {
-    // Refused before it is read: no text of that size goes near the script component.
+    // Refused before it is translated: no text of that size goes near the script component.
     ReportFailure(
         e, code, "Formula too long: " + tooLong + " characters; at most " + std::to_string(maxLength) + " are allowed");
     return result;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -88,6 +89,9 @@ class TFormFormula1 {
 
  private:
   bool FValuesBound = false;
+  using TAmounts = std::unordered_map<std::string, std::string>;
+
+  std::string Translate(engine::TTrxEng& e, const std::string& mode, const std::string& text, TAmounts& amounts);
 
   void OpenTables();
   void BindVariables();
