@@ -5,6 +5,7 @@
 #include "host/Utilities.h"
 #include "items/Recurring.h"
 #include "items/ClaimsTransfer.h"
+#include "side/formula/FormulaSteps.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -479,6 +480,7 @@ void InstallSteps(TTrxEng& engine) {
   InstallTotalsSteps(engine);
   items::InstallRecurringItemSteps(engine);
   items::InstallClaimSteps(engine);
+  formula::InstallFormulaSteps(engine);
 }
 
 }  // namespace payrun::engine

@@ -17,6 +17,7 @@ namespace rtl = platform::rtl;
 
 TFormMain::TFormMain(host::TDataModule1& context)
     : ui::TForm("FormMain"),
+      FormulaWindow(context.AdsConnection1),
       qryBatchSummary(&context.AdsConnection1),
       qryAllowTrx(&context.AdsConnection1),
       qryLockCheck(&context.AdsConnection1),

@@ -8,6 +8,7 @@
 #include "host/RunParameters.h"
 #include "engine/core/TrxEng.h"
 #include "payrun/Switches.h"
+#include "side/formula/FormFormula.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Button.h"
@@ -29,6 +30,10 @@ class TFormMain : public platform::ui::TForm {
 
   explicit TFormMain(host::TDataModule1& context);
   ~TFormMain() override;
+
+  // The user formula window that belongs with this window; the engine
+  // reaches it while this window lives. First member: freed last.
+  formula::TFormulaWindowScope FormulaWindow;
 
   // ---- Controls ------------------------------------------------------------
   platform::ui::TPanel* Panel1;          // title panel
