@@ -428,9 +428,14 @@ void TAllowanceLines::TotalAllowances() {
       if (!(amount > Currency())) continue;
       const long frequency = FindCode(code) ? CodeFlags().PcbFreq : 0;
       switch (AllowanceTotalKindOf(code, amount, frequency)) {
-        case TAllowanceTotalKind::Allowance: allowance += amount; break;
-        case TAllowanceTotalKind::BonusInGross: bonus += amount; break;
-        case TAllowanceTotalKind::None: break;
+        case TAllowanceTotalKind::Allowance:
+          allowance += amount;
+          break;
+        case TAllowanceTotalKind::BonusInGross:
+          bonus += amount;
+          break;
+        case TAllowanceTotalKind::None:
+          break;
       }
     }
   }

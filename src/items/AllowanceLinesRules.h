@@ -16,10 +16,10 @@ using platform::rtl::Currency;
 
 // The flags of one allowance or deduction code of the year (ALLOWNCE).
 struct TAllowanceCode {
-  bool Absent = false;     // IS_ABSENT "X": no base at all
-  bool Bonus = false;      // IS_BONUS "T"
-  long PcbFreq = 0;        // IS_PCB_FREQ: > 0 additional remuneration
-  bool Pcb = false;        // IS_PCB "T"
+  bool Absent = false;  // IS_ABSENT "X": no base at all
+  bool Bonus = false;   // IS_BONUS "T"
+  long PcbFreq = 0;     // IS_PCB_FREQ: > 0 additional remuneration
+  bool Pcb = false;     // IS_PCB "T"
   std::string TaxExemptCode;
   bool FundOrdinary = false;  // IS_FUND "O"
   bool Vol = false, AddEpf = false, Sdf = false, Socso = false, Eis = false;
@@ -53,8 +53,8 @@ using TMidMonthAmount = std::function<Currency(const std::string&)>;
 // Adds one line (code, sequence number NO, amount) of a code that is in the
 // code table to the sums, by the code's flags.
 void CollectLineIntoBases(const TAllowanceCode& flags, const std::string& code, long no, Currency amount,
-                          const TAllowanceRateOptions& options, TAllowanceBaseSums& sums,
-                          const TFullAmount& fullAmount, const TMidMonthAmount& midMonthAmount);
+                          const TAllowanceRateOptions& options, TAllowanceBaseSums& sums, const TFullAmount& fullAmount,
+                          const TMidMonthAmount& midMonthAmount);
 
 // Where a line goes in the allowance totals of the header. Only positive
 // amounts count: a "BONU..." code paid as additional remuneration

@@ -26,7 +26,7 @@ class TAllowanceFixture {
  public:
   // The steps kept real: the allowance lines and the header totals.
   inline static const std::set<std::string> RealSteps = {
-      "RecalculateAllowanceLines", "TotalDeductions", "TotalAllowances", "WriteLineTotals",
+      "RecalculateAllowanceLines", "TotalDeductions",  "TotalAllowances",      "WriteLineTotals",
       "WriteStatutoryAmounts",     "WriteFinalTotals", "EvaluateUserFormulas", "AdvanceFormula"};
 
   explicit TAllowanceFixture(TFieldValues payPara1 = {}) {
@@ -46,8 +46,8 @@ class TAllowanceFixture {
   }
 
   void AddEmployee(const std::string& emp, TFieldValues more = {}) {
-    TFieldValues row = {{"EMP_NO", emp},   {"EMP_NAME", "Name of " + emp}, {"PAY_GROUP", "PG1"},
-                        {"PAY_TYPE", "M"}, {"HIRED_DATE", Date(2020, 1, 1)}, {"SOCSO_CLASS", "1"},
+    TFieldValues row = {{"EMP_NO", emp},    {"EMP_NAME", "Name of " + emp},   {"PAY_GROUP", "PG1"},
+                        {"PAY_TYPE", "M"},  {"HIRED_DATE", Date(2020, 1, 1)}, {"SOCSO_CLASS", "1"},
                         {"EIS_CLASS", "1"}, {"FUND_LEVY", "CLASS1"}};
     for (auto& [field, value] : more) {
       bool replaced = false;
@@ -82,8 +82,8 @@ class TAllowanceFixture {
   // A recurring record of the employee.
   void AddRecord(const std::string& emp, const std::string& code, double amount, const std::string& payMonthly,
                  TFieldValues more = {}) {
-    TFieldValues row = {{"EMP_NO", emp}, {"ALLOW_CODE", code}, {"AMT", amount}, {"IS_PAY_MONTHLY", payMonthly},
-                        {"ID", ++FRecordId}};
+    TFieldValues row = {
+        {"EMP_NO", emp}, {"ALLOW_CODE", code}, {"AMT", amount}, {"IS_PAY_MONTHLY", payMonthly}, {"ID", ++FRecordId}};
     for (auto& [field, value] : more) {
       bool replaced = false;
       for (auto& [f, v] : row)
@@ -94,8 +94,7 @@ class TAllowanceFixture {
   }
 
   double Amount(const std::string& emp, const std::string& cycle, const std::string& code) {
-    return Run.Company
-        .Value("P_DTRXAW", "AMOUNT", {{"EMPCODE", emp}, {"CYCLE", cycle}, {"ALLW_DED_CODE", code}})
+    return Run.Company.Value("P_DTRXAW", "AMOUNT", {{"EMPCODE", emp}, {"CYCLE", cycle}, {"ALLW_DED_CODE", code}})
         .AsDouble();
   }
   double Header(const std::string& emp, const std::string& cycle, const char* field) {

@@ -153,10 +153,18 @@ TEST(AllowanceLineRules, WhereAPositiveLineGoesInTheTotals) {
     K Kind;
   };
   const TCase cases[] = {
-      {"ALW", 100, 0, K::Allowance},       {"ALW", -100, 0, K::None},         {"ALW", 0, 0, K::None},
-      {"BONUS1", 1000, 1, K::BonusInGross}, {"bonus1", 1000, 1, K::BonusInGross}, {"BONUS1", 1000, 2, K::Allowance},
-      {"BON", 100, 1, K::Allowance},        {"PCB", 100, 0, K::None},           {"CP39", 100, 0, K::None},
-      {"@NPL", 50, 0, K::None},             {"@$ALW", 300, 0, K::Allowance},    {"$DED", 20, 0, K::Allowance},
+      {"ALW", 100, 0, K::Allowance},
+      {"ALW", -100, 0, K::None},
+      {"ALW", 0, 0, K::None},
+      {"BONUS1", 1000, 1, K::BonusInGross},
+      {"bonus1", 1000, 1, K::BonusInGross},
+      {"BONUS1", 1000, 2, K::Allowance},
+      {"BON", 100, 1, K::Allowance},
+      {"PCB", 100, 0, K::None},
+      {"CP39", 100, 0, K::None},
+      {"@NPL", 50, 0, K::None},
+      {"@$ALW", 300, 0, K::Allowance},
+      {"$DED", 20, 0, K::Allowance},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Code) + " " + std::to_string(c.Amount));
@@ -178,9 +186,8 @@ TEST(AllowanceLineRules, AFormulaValueIsRoundedHalfAwayFromZero) {
     const char* Text;
     double Value;
   };
-  const TCase cases[] = {{"250", 250},     {"12.345", 12.35},   {"-12.345", -12.35}, {"1,234.50", 1234.5},
-                         {" 7.1 ", 7.1},   {"0.00", 0},         {"", 0},             {"abc", 0},
-                         {"12abc", 0},     {"1e3", 1000}};
+  const TCase cases[] = {{"250", 250}, {"12.345", 12.35}, {"-12.345", -12.35}, {"1,234.50", 1234.5}, {" 7.1 ", 7.1},
+                         {"0.00", 0},  {"", 0},           {"abc", 0},          {"12abc", 0},         {"1e3", 1000}};
   for (const TCase& c : cases) EXPECT_EQ(FormulaValue(c.Text), M(c.Value)) << c.Text;
 }
 

@@ -147,9 +147,9 @@ TEST(AllowanceLines, ClearingZeroesTheLinesTheEngineComputes) {
     double Amount;
   };
   const TCase cases[] = {
-      {"U1", "UNION", 0},  {"U1", "ADJU", 0},  {"U1", "MOSQ", 0}, {"U1", "CDAC", 0},   {"U1", "SINDA", -12},
-      {"U1", "ALW", 70},   {"U1", "ADV", -400}, {"U2", "UNION", -12}, {"U2", "ADJU", 0}, {"U2", "MOSQ", -12},
-      {"U2", "ALW", 70},
+      {"U1", "UNION", 0},   {"U1", "ADJU", 0},   {"U1", "MOSQ", 0},   {"U1", "CDAC", 0},
+      {"U1", "SINDA", -12}, {"U1", "ALW", 70},   {"U1", "ADV", -400}, {"U2", "UNION", -12},
+      {"U2", "ADJU", 0},    {"U2", "MOSQ", -12}, {"U2", "ALW", 70},
   };
   for (const TCase& c : cases) EXPECT_DOUBLE_EQ(fx.Amount(c.Emp, "E", c.Code), c.Amount) << c.Emp << " " << c.Code;
   EXPECT_EQ(fx.Evaluated, (std::vector<std::string>{"ADVANCE:ADV@U1"}));
@@ -233,11 +233,8 @@ TEST(AllowanceLines, ABonusFormulaGetsItsTaxAndEpfBaseInTheBonusRun) {
   TAllowanceFixture fx;
   fx.AddEmployee("E1");
   fx.AddHeader("E1", "B", 0);
-  fx.AddCode("BONUS", {{"FORMULA_CODE", "F1"},
-                       {"IS_PCB", "T"},
-                       {"IS_PCB_FREQ", 1},
-                       {"IS_FUND", "O"},
-                       {"IS_BONUS", "T"}});
+  fx.AddCode("BONUS",
+             {{"FORMULA_CODE", "F1"}, {"IS_PCB", "T"}, {"IS_PCB_FREQ", 1}, {"IS_FUND", "O"}, {"IS_BONUS", "T"}});
   fx.AddLine("E1", "B", "BONUS", 0.0);
   fx.FormulaValues["BONUS"] = "1000";
   fx.Calculate("E1", "B");
@@ -266,10 +263,8 @@ TEST(AllowanceLines, TheOtAdjustmentIsDueInItsCycle) {
   const test::TFieldValues march = {{"START_MTH", 3}, {"START_YEAR", 2024}, {"END_MTH", 3}, {"END_YEAR", 2024}};
   const test::TFieldValues april = {{"START_MTH", 4}, {"START_YEAR", 2024}, {"END_MTH", 5}, {"END_YEAR", 2024}};
   const TCase cases[] = {
-      {"undated, month end, cycle E", "T", "E", always, 40},
-      {"undated, month end, cycle M", "T", "M", always, 0},
-      {"undated, mid-month, cycle M", "F", "M", always, 40},
-      {"dated in the period", "T", "E", march, 40},
+      {"undated, month end, cycle E", "T", "E", always, 40}, {"undated, month end, cycle M", "T", "M", always, 0},
+      {"undated, mid-month, cycle M", "F", "M", always, 40}, {"dated in the period", "T", "E", march, 40},
       {"dated after the period", "T", "E", april, 0},
   };
   for (const TCase& c : cases) {
@@ -398,9 +393,9 @@ TEST(AllowanceLines, TheServiceAndDueProratedLinesArePriced) {
   for (const char* code : {"SVC", "PRO", "FPRO", "ALW"}) fx.AddCode(code);
   fx.Run.Company.Insert("ALLOWNCE", {{"ALLOW_CODE", "FPRO2"}, {"YEAR", "2024"}, {"FORMULA_CODE", "F"}});
   for (const char* code : {"PRO", "FPRO2"}) fx.Run.Company.Insert("PPARA_PR", {{"PRORATE_CODE", code}});
-  fx.AddRecord("E1", "PRO", 500, "T");   // ID 1: due at month end
-  fx.AddRecord("E1", "PRO", 500, "F");   // ID 2: mid-month only
-  fx.AddRecord("E1", "PRO", 0, "T");     // ID 3: no amount
+  fx.AddRecord("E1", "PRO", 500, "T");    // ID 1: due at month end
+  fx.AddRecord("E1", "PRO", 500, "F");    // ID 2: mid-month only
+  fx.AddRecord("E1", "PRO", 0, "T");      // ID 3: no amount
   fx.AddRecord("E1", "FPRO2", 500, "T");  // ID 4: a formula code
   fx.AddLine("E1", "E", "SVC", 10.0, 0);
   fx.AddLine("E1", "E", "PRO", 10.0, 1);
@@ -463,10 +458,18 @@ TEST(AllowanceLines, TheYearsExemptionsAreCappedByTheirMaximum) {
   fx.AddCode("TRV", {{"IS_PCB", "T"}, {"TAX_EXEMPT_CODE", "TX1"}});
   fx.Run.Company.Insert("TAXEXMP_TBL",
                         {{"YEAR", "2024"}, {"TAX_EXEMPT_CODE", "TX1"}, {"MAX_EXEMPTION", 2400.0}, {"STATUS", "A"}});
-  fx.Run.Company.Insert("P_DTRXAW", {{"PERIOD", "202401"}, {"CYCLE", "E"}, {"EMPCODE", "E1"},
-                                     {"ALLW_DED_CODE", "TRV"}, {"NO", 1}, {"AMOUNT", 2000.0}});
-  fx.Run.Company.Insert("P_DTRXAW", {{"PERIOD", "202403"}, {"CYCLE", "M"}, {"EMPCODE", "E1"},
-                                     {"ALLW_DED_CODE", "TRV"}, {"NO", 1}, {"AMOUNT", 200.0}});
+  fx.Run.Company.Insert("P_DTRXAW", {{"PERIOD", "202401"},
+                                     {"CYCLE", "E"},
+                                     {"EMPCODE", "E1"},
+                                     {"ALLW_DED_CODE", "TRV"},
+                                     {"NO", 1},
+                                     {"AMOUNT", 2000.0}});
+  fx.Run.Company.Insert("P_DTRXAW", {{"PERIOD", "202403"},
+                                     {"CYCLE", "M"},
+                                     {"EMPCODE", "E1"},
+                                     {"ALLW_DED_CODE", "TRV"},
+                                     {"NO", 1},
+                                     {"AMOUNT", 200.0}});
   TTrxEng& e = fx.Engine();
   e.FEmpNo = "E1";
   e.FPeriod = "202403";
