@@ -2,6 +2,7 @@
 
 #include "engine/TotalsSteps.h"
 #include "engine/core/BasicPaySteps.h"
+#include "items/AllowanceLines.h"
 #include "host/Utilities.h"
 #include "items/Recurring.h"
 #include "items/ClaimsTransfer.h"
@@ -134,11 +135,16 @@ void SelfEmployedBlock(TTrxEng& e) {
 
 bool IsNumberedCycle(const std::string& cycle) { return cycle.size() == 1 && cycle[0] >= '1' && cycle[0] <= '6'; }
 
+// The formula pass runs whenever the employee has formula or advance lines
+// or the OT adjustment's formula asks for it, in every run mode: the first
+// pass zeroes those lines, and only the formula pass gives them a value.
+bool NeedsFormulaPass(const TTrxEng& e) { return e.FHasFormulaLines || e.FOtAdjustState == 2; }
+
 // Whether the totals pass running now is the employee's last: the second
 // pass is, and the first is unless a second one follows.
 bool LastTotalsPass(const TTrxEng& e) {
   if (e.FInSecondPass) return true;
-  return !(e.FBatchMode && (e.FHasFormulaLines || e.FOtAdjustState == 2));
+  return !NeedsFormulaPass(e);
 }
 
 }  // namespace
@@ -393,7 +399,7 @@ void CalculateEmployee(TTrxEng& e) {
   }
   EditHeader(e);
   ComputeTotals(e);
-  if (e.FBatchMode && (e.FHasFormulaLines || e.FOtAdjustState == 2)) Recalculate(e);
+  if (NeedsFormulaPass(e)) Recalculate(e);
   SetDetailControls(e, "");
   e.FResetInputs = false;
   e.FInCalculation = false;
@@ -452,10 +458,14 @@ void Recalculate(TTrxEng& e) {
   s.AdvanceFormula(e);
   StartPass(e);
   e.FOtBaseAllowances = e.FRdBaseAllowances = Currency();
-  if (e.FCycle != "B")
+  if (e.FCycle != "B") {
     TransferLines(e, false);
-  else
-    e.FCountStatutoryFlags = true;
+  } else {
+    // As in the first pass: the bonus lines the formulas valued enter the
+    // wage bases.
+    WithoutStatutoryFlags(e, s.RecalculateAllowanceLines);
+    s.OtBaseOfAllowances(e);
+  }
   EditHeader(e);
   ComputeTotals(e);
 }
@@ -481,6 +491,7 @@ void InstallSteps(TTrxEng& engine) {
   items::InstallRecurringItemSteps(engine);
   items::InstallClaimSteps(engine);
   formula::InstallFormulaSteps(engine);
+  items::InstallAllowanceLineSteps(engine);
 }
 
 }  // namespace payrun::engine

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/Utilities.h"
+#include "items/AllowanceLinesRules.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -27,10 +28,6 @@ namespace {
 
 bool Begins(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -46,10 +43,12 @@ void CountDeductionLine(const std::string& code, Currency amount, TDeductionTota
 }
 
 TAllowanceKind AllowanceKindOf(const std::string& code, Currency amount, long pcbFrequency) {
-  if (!(amount > Currency())) return TAllowanceKind::None;
-  if (Upper(code.substr(0, 4)) == "BONU" && pcbFrequency == 1) return TAllowanceKind::BonusInGross;
-  if (code == "CP39" || code == "PCB") return TAllowanceKind::None;
-  return TAllowanceKind::Allowance;
+  switch (items::AllowanceTotalKindOf(code, amount, pcbFrequency)) {
+    case items::TAllowanceTotalKind::Allowance: return TAllowanceKind::Allowance;
+    case items::TAllowanceTotalKind::BonusInGross: return TAllowanceKind::BonusInGross;
+    case items::TAllowanceTotalKind::None: break;
+  }
+  return TAllowanceKind::None;
 }
 
 namespace {
@@ -98,6 +97,7 @@ struct TTotalsFields {
         FWL(H(e, "FWL")),
         LineCode(e.Field(e.Cat().tblDtrxAW, "P_DTRXAW", "ALLW_DED_CODE")),
         LineAmount(e.Field(e.Cat().tblDtrxAW, "P_DTRXAW", "AMOUNT")),
+        LineNo(e.Field(e.Cat().tblDtrxAW, "P_DTRXAW", "NO")),
         CodeCode(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "ALLOW_CODE")),
         CodeAbsent(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "IS_ABSENT")),
         CodePcbFreq(e.Field(e.Cat().qryAllwCode, "ALLOWNCE", "IS_PCB_FREQ")) {}
@@ -111,12 +111,8 @@ struct TTotalsFields {
       &SHIFTAMT, &OTAMT, &RESTAMT, &GROSS_WAGE, &CPFEMPEE, &CPFEMPER, &VOLUN, &ERVOLUN, &SOCSO, &ERSOCSO, &SDF,
       &BAITULMAL, &PCB_ORI, &PCB, &PCB_Y1, &PCB_YT, &ZAKAT, &EIS, &EREIS, &PCB_WAGE, &CPF_WAGE, &SOCSO_WAGE,
       &EIS_WAGE, &NETT_WAGE, &TOTAL_CPF, &TOTAL_SOCSO, &TOTAL_EIS, &FWL;
-  TFieldHandle &LineCode, &LineAmount;
+  TFieldHandle &LineCode, &LineAmount, &LineNo;
   TFieldHandle &CodeCode, &CodeAbsent, &CodePcbFreq;
-
-  // True while the final totals count the deduction lines again: an
-  // undefined code is logged once per calculation.
-  bool Recounting = false;
 
   // Positions the code table on `code`; false when the year has no such code.
   bool FindCode(const std::string& code) {
@@ -136,7 +132,9 @@ void TotalDeductions(TTrxEng& e, TTotalsFields& f) {
     const std::string code = f.LineCode().AsString();
     if (f.FindCode(code)) {
       if (f.CodeAbsent().AsString() == "X") continue;
-    } else if (!f.Recounting) {
+    } else if (e.FUndefinedCodesLogged.emplace(code, static_cast<std::int32_t>(f.LineNo().AsInteger())).second) {
+      // The totals run several times in a calculation; each line is
+      // reported once.
       e.LogError(e.EmployeeMessage("Undefined allowance/deduction: " + code + ". Period: " + e.FPeriod), 1);
     }
     CountDeductionLine(code, f.LineAmount().AsCurrency(), totals);
@@ -150,8 +148,9 @@ void RetotalAllowances(TTrxEng& e, TTotalsFields& f) {
   Currency allowance, bonus;
   for (f.Lines.First(); !f.Lines.Eof(); f.Lines.Next()) {
     const std::string code = f.LineCode().AsString();
+    // A code kept out of every base ("X") still counts as an allowance,
+    // as in the first totals.
     const bool known = f.FindCode(code);
-    if (known && f.CodeAbsent().AsString() == "X") continue;
     const long frequency = known ? static_cast<long>(f.CodePcbFreq().AsInteger()) : 0;
     const Currency amount = f.LineAmount().AsCurrency();
     switch (AllowanceKindOf(code, amount, frequency)) {
@@ -216,13 +215,7 @@ void WriteFinalTotals(TTrxEng& e, TTotalsFields& f) {
     PutRounded(f.CPF_WAGE, e.FEpfWage);
   PutRounded(f.SOCSO_WAGE, e.FSocsoWage);
   PutRounded(f.EIS_WAGE, e.FEisWage);
-  struct TRecount {
-    TTotalsFields& F;
-    ~TRecount() { F.Recounting = false; }
-  } recount{f};
-  f.Recounting = true;
   e.Steps.TotalDeductions(e);
-  f.Recounting = false;
   PutRounded(f.TOTAL_ALLOWANCE, e.FTotalAllowance);
   PutRounded(f.TOTAL_DEDUCTION, e.FTotalDeduction);
   RetotalAllowances(e, f);

@@ -86,9 +86,10 @@ TEST(EngineFlow, StepsRunInTheOrderOfTheCycle) {
   }
 }
 
-TEST(EngineFlow, TheSecondPassRunsOnlyInBatchModeAndCarriesTheNegativeNettOnce) {
+TEST(EngineFlow, TheFormulaPassRunsInEveryRunModeAndCarriesTheNegativeNettOnce) {
   struct TCase {
     const char* Name;
+    const char* Cycle;
     bool Batch, FormulaLines;
     int OtAdjustState;
     std::string Expected;
@@ -96,22 +97,32 @@ TEST(EngineFlow, TheSecondPassRunsOnlyInBatchModeAndCarriesTheNegativeNettOnce) 
   const std::string firstPass = Join({Prepare, Lines, Totals, EndMonth});
   const std::string secondPass =
       Join({"EvaluateUserFormulas AdvanceFormula", SecondPassLines, Totals, EndMonth, Tail});
+  // A bonus run's formula pass values the bonus lines and feeds them into
+  // the wage bases exactly as its first pass does.
+  const std::string bonusLines = "RecalculateAllowanceLines OtBaseOfAllowances";
+  const std::string bonusFirstPass = Join({Prepare, bonusLines, Totals, MidMonthWithEndHeader});
+  const std::string bonusSecondPass =
+      Join({"EvaluateUserFormulas AdvanceFormula", bonusLines, Totals, MidMonthWithEndHeader, Tail});
   const TCase cases[] = {
-      {"batch with formula lines", true, true, 0, Join({firstPass, TailWithoutCarry, secondPass})},
-      {"batch with the OT adjustment", true, false, 2, Join({firstPass, TailWithoutCarry, secondPass})},
-      {"batch without either", true, false, 0, Join({firstPass, Tail})},
-      {"not batch, formula lines", false, true, 0, Join({firstPass, Tail})},
+      {"batch with formula lines", "E", true, true, 0, Join({firstPass, TailWithoutCarry, secondPass})},
+      {"batch with the OT adjustment", "E", true, false, 2, Join({firstPass, TailWithoutCarry, secondPass})},
+      {"batch without either", "E", true, false, 0, Join({firstPass, Tail})},
+      {"not batch, formula lines", "E", false, true, 0, Join({firstPass, TailWithoutCarry, secondPass})},
+      {"not batch, the OT adjustment", "E", false, false, 2, Join({firstPass, TailWithoutCarry, secondPass})},
+      {"not batch, neither", "E", false, false, 0, Join({firstPass, Tail})},
+      {"bonus run with formula lines", "B", false, true, 0,
+       Join({bonusFirstPass, TailWithoutCarry, bonusSecondPass})},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TEngineFixture fx;
     fx.AddEmployee("E1");
-    fx.AddHeader("E1", "E");
+    fx.AddHeader("E1", c.Cycle);
     fx.FormulaLines = c.FormulaLines;
     const int state = c.OtAdjustState;
     fx.Doubles["TransferRecurringItems"] = [state](TTrxEng& e) { e.FOtAdjustState = static_cast<std::int16_t>(state); };
     fx.Engine().FBatchMode = c.Batch;
-    EXPECT_EQ(fx.Calculate("E1", "E"), c.Expected);
+    EXPECT_EQ(fx.Calculate("E1", c.Cycle), c.Expected);
   }
 }
 

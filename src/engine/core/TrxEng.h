@@ -4,7 +4,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/PayMod.h"
@@ -122,6 +124,14 @@ struct TEmployeeSettings {
   Currency FProgressionIncrement;
   Currency FOtBaseAllowances, FRdBaseAllowances, FGrpBaseAllowances;
   Currency FPrevNplSum, FPrevAbsentSum;
+  // Allowance and deduction lines (items/AllowanceLines), rebuilt for every
+  // employee: the recurring OT top-up (the month-end allowances a mid-month
+  // OT rate counts), the "@$OTADJU" formula value of the last formula pass,
+  // and the undefined codes already reported in this calculation, by code
+  // and line number.
+  Currency FRecurringOtTopUp;
+  Currency FOtAdjustFormulaValue;
+  std::set<std::pair<std::string, std::int32_t>> FUndefinedCodesLogged;
 };
 
 // Running totals of the employee's pay, set again by each calculation pass.
