@@ -4,13 +4,14 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
+#include "platform/ui/EditMask.h"
 
 namespace payrun::platform::ui {
 
 using rtl::EInvalidOperation;
 
 void TDBGrid::AddColumn(const std::string& fieldName, const std::string& title, int width) {
-  FColumns.push_back({fieldName, title.empty() ? fieldName : title, width});
+  FColumns.push_back({fieldName, title.empty() ? fieldName : title, width, false, ""});
   Changed();
 }
 
@@ -40,6 +41,23 @@ void TDBGrid::SelectRow(int row) {
   FSource->MoveTo(row);
   Changed();
   if (OnSelect) OnSelect();
+}
+
+void TDBGrid::EditCell(int row, int column, const std::string& text) {
+  if (!Usable()) throw EInvalidOperation("The grid " + Name() + " is not available");
+  if (row < 0 || row >= RowCount())
+    throw EInvalidOperation("The grid " + Name() + " has no row " + std::to_string(row + 1));
+  if (column < 0 || column >= static_cast<int>(FColumns.size()))
+    throw EInvalidOperation("The grid " + Name() + " has no column " + std::to_string(column + 1));
+  const TGridColumn& col = FColumns[static_cast<size_t>(column)];
+  if (col.ReadOnly || !FSource->CanEditCell(row, col.FieldName))
+    throw EInvalidOperation("The column " + col.Title + " cannot be changed here");
+  if (!col.Pattern.empty() && !FitsNumberPattern(col.Pattern, text))
+    throw EInvalidOperation("\"" + text + "\" is not a valid value for " + col.Title);
+  FSource->MoveTo(row);
+  FSource->SetCellText(row, col.FieldName, text);
+  Changed();
+  if (OnCellEdited) OnCellEdited(row, column);
 }
 
 void TDBGrid::UserInput(const std::string& value) {
