@@ -141,8 +141,6 @@ TEST_F(ExportedLibrary, BadCallsEndWithAClearMessage) {
   } cases[] = {
       {{.Connect = "/nonexistent/acme.db"}, "Company database not found: /nonexistent/acme.db"},
       {{.Month = 13}, "Invalid argument to date encode: year 2024, month 13, day 1"},
-      {{.Mode = "WITHHELD"}, "The Staff Salary & Service Point window is not available in this build of the "
-                             "pay-run library yet."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.call, "box OK\n"), c.error);
@@ -153,6 +151,22 @@ TEST_F(ExportedLibrary, BadCallsEndWithAClearMessage) {
   EXPECT_EQ(Record(), "");
   setenv("PAYRUN_UI", "fancy", 1);
   EXPECT_EQ(Run({}, ""), "PAYRUN_UI must be console, none or testing, not 'fancy'");
+}
+
+TEST_F(ExportedLibrary, WithheldOpensTheServicePointWindowWhichRefusesUnsetCodes) {
+  // A company whose PAYPARA names none of the four withholding codes.
+  CompanySetup("2024", "F", "");
+  FFixture.Insert("PAYPARA", {{"VERSION", 19.0}});
+  EXPECT_EQ(Run({.Mode = "WITHHELD"}, "modal ServPoint press Button2; input PageControl1 1; press Button1; "
+                                      "press BitBtnClose\nbox OK\nbox OK\n"),
+            "");
+  const std::string record = Record();
+  EXPECT_NE(record.find("form ServPoint modal Cancel Staff Salary & Service Point"), std::string::npos) << record;
+  EXPECT_NE(record.find("box Error OK |Invalid  Deduction Code\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("box Error OK |INVALID DEDUCTION CODE \n"), std::string::npos) << record;
+  EXPECT_NE(record.find("control ServPoint.EditRefundPeriod Text=202403"), std::string::npos) << record;
+  EXPECT_EQ(record.find("form FormMain"), std::string::npos) << record;
+  EXPECT_EQ(record.find("failure"), std::string::npos) << record;
 }
 
 }  // namespace

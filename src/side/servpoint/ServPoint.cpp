@@ -152,6 +152,8 @@ TServPoint::TServPoint(host::TDataModule1& context)
   TabSheet3->SetCaption("Refund Transaction");
   TabSheet4 = &Add<ui::TTabSheet>("TabSheet4", PageControl1);
   TabSheet4->SetCaption("Report");
+  // The window opens with the refund tab in front (FormShow fills it).
+  PageControl1->SetActivePage(*TabSheet3);
 
   // 1. Withholding.
   AddLabel(*this, "Label1", TabSheet1, "Payroll Period");
@@ -230,7 +232,6 @@ TServPoint::TServPoint(host::TDataModule1& context)
   BitBtnClose->SetCaption("Close");
   BitBtnClose->SetCancel(true);
   BitBtnClose->SetModalResult(ui::mrCancel);
-  PageControl1->SetActivePage(*TabSheet3);
 
   // Datasets.
   tblPayPara.SetTableName("PAYPARA");
