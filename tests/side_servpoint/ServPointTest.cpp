@@ -12,6 +12,8 @@
 #include "engine/core/TrxEng.h"
 #include "host/DataModule.h"
 #include "host/LibraryValues.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/TestingToolkit.h"
 #include "platform/ui/ToolkitScope.h"
 #include "side/servpoint/ServPoint.h"
@@ -22,6 +24,7 @@ namespace {
 using payrun::side::TServPoint;
 using payrun::test::TCompanyFixture;
 using payrun::test::TFieldValues;
+using payrun::platform::rtl::Variant;
 namespace ui = payrun::platform::ui;
 
 // A company of March 2024 with the four withholding codes, two job grades
@@ -63,7 +66,10 @@ class ServPointFixture : public ::testing::Test {
                            {"EMP_NAME", name},
                            {"JOB_GRADE_CODE", grade},
                            {"SERVICE_POINT", points},
-                           {"POINT_AMT", pointAmount}});
+                           {"POINT_AMT", pointAmount},
+                           {"PAY_TYPE", "M"},
+                           {"HIRED_DATE", Variant::FromDate(payrun::platform::rtl::EncodeDate(2020, 1, 1))}});
+    Db.Insert("EMPLOYMT", {{"EMP_NO", code}});
     Db.Insert("EMPSERV", {{"EMP_NO", code}, {"USERID", user}, {"NEW_SALARY", salary}});
     if (header) Db.Insert("P_HTRX", {{"EMPCODE", code}, {"PERIOD", "202403"}, {"CYCLE", "E"}});
   }
@@ -519,4 +525,31 @@ TEST_F(ServPointFixture, GradesTakeANewRowAndPercentagesFromZeroToAHundred) {
   form->btnCancelClick();
   EXPECT_EQ(Db.Value("CODE", "DAY", {{"CODE", "G10"}, {"CATEGORY", "JOB"}}).AsDouble(), 12.5);
   Kit.VerifyDone();
+}
+
+TEST_F(ServPointFixture, TheNestedPayRunMovesTheDeductionsIntoThePayLines) {
+  auto form = Open();
+  form->OnPayRunWindow = [](payrun::front::TFormMain& payRun) {
+    payRun.OnEngineReady = [](payrun::engine::TTrxEng& engine) {
+      // The calculation itself is not under test here.
+      for (payrun::engine::TStep* step : engine.Steps.VoidSteps()) *step = [](payrun::engine::TTrxEng&) {};
+      engine.Steps.ComputeBasic = [](payrun::engine::TTrxEng&) { return payrun::platform::rtl::Currency(); };
+      engine.Steps.HasFormulaLines = [](payrun::engine::TTrxEng&) { return false; };
+    };
+  };
+  Kit.AcceptDefaultMessageBoxes(true);
+  Kit.ScriptModal("FormMain", ui::TModalScript().Press("BitBtnProcess"));
+  Kit.ScriptModal("FormInit", ui::TModalScript().Press("BitBtnClose"));
+  form->Button1Click();
+  const auto lines = Db.Rows("P_DTRXAW", {{"EMPCODE", "E001"}, {"ALLW_DED_CODE", "SALWH"}});
+  ASSERT_EQ(lines.size(), 1u) << [&] {
+    std::string text;
+    for (const std::string& box : BoxTexts()) text += "box: " + box + "\n";
+    for (const auto& f : Kit.Forms()) text += "form: " + f.Name + " " + f.Caption + "\n";
+    return text + Rows("P_DTRXAW", "EMPCODE;CYCLE;ALLW_DED_CODE;AMOUNT", "") + Rows("P_HTRX", "EMPCODE;CYCLE", "");
+  }();
+  EXPECT_DOUBLE_EQ(lines[0]["AMOUNT"].AsDouble(), -300.0);
+  EXPECT_EQ(lines[0]["CYCLE"].AsString(), "E");
+  EXPECT_EQ(Db.Count("P_DTRXAW", {{"EMPCODE", "E002"}, {"ALLW_DED_CODE", "SVCWH"}}), 1);
+  EXPECT_EQ(Db.Count("P_DTRXAW", {{"EMPCODE", "E900"}}), 0);
 }
