@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPrinter.h"
 
 namespace fs = std::filesystem;
 using namespace payrun::platform::report;
@@ -152,4 +154,25 @@ TEST(ReportPdf, TextOfThePdfShowsLinesSubtotalsAndGrandTotalOnAPageFittingLetter
 
 TEST(ReportPdf, AnUnwritableFileIsAnError) {
   EXPECT_ANY_THROW(WritePdf(TwoGroupReport().Render(), "/nonexistent-folder/x/report.pdf"));
+}
+
+TEST(ReportPrinting, APrintedReportReachesTheChosenOrTheDefaultPrinterAsPdf) {
+  TTempDir spool;
+  TTempDir temp;
+  setenv("FAKE_CUPS_SPOOL", spool.Path.c_str(), 1);
+  const TReportPages pages = TwoGroupReport().Render();
+  std::string error;
+  EXPECT_TRUE(PrintReport(pages, "Office", temp.Path.string(), error, PAYRUN_FAKE_CUPS_PRINT)) << error;
+  EXPECT_TRUE(PrintReport(pages, "Default", temp.Path.string(), error, PAYRUN_FAKE_CUPS_PRINT)) << error;
+  const std::string office = RunCommand("pdftotext -layout '" + (spool.Path / "Office.pdf").string() + "' -");
+  EXPECT_NE(office.find("Grand Total"), std::string::npos) << office;
+  EXPECT_TRUE(fs::exists(spool.Path / "Laser.pdf"));
+  // The temporary PDF does not stay behind.
+  EXPECT_TRUE(fs::is_empty(temp.Path));
+
+  EXPECT_FALSE(PrintReport(pages, "Broken", temp.Path.string(), error, PAYRUN_FAKE_CUPS_PRINT));
+  EXPECT_EQ(error, "The printer refused the report: printer stopped");
+  EXPECT_FALSE(PrintReport(pages, "Office", temp.Path.string(), error, "/nonexistent/libcups.so.2"));
+  EXPECT_EQ(error, "The print system (CUPS) is not available");
+  unsetenv("FAKE_CUPS_SPOOL");
 }
