@@ -125,8 +125,8 @@ TEST(ReportPdf, TextOfThePdfShowsLinesSubtotalsAndGrandTotalOnAPageFittingLetter
   ASSERT_TRUE(fs::exists(file));
   const std::string text = RunCommand("pdftotext -layout '" + file + "' -");
   ASSERT_FALSE(text.empty()) << "pdftotext printed nothing";
-  for (const char* expected : {"Deduction Report", "Page 1 of 1", "Payroll Period 202403", "Code SALWH", "E002",
-                               "Bala", "-1,250.50", "Code SVCWH"})
+  for (const char* expected : {"Deduction Report", "Page 1 of 1", "Payroll Period 202403", "Code SALWH", "E002", "Bala",
+                               "-1,250.50", "Code SVCWH"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing from:\n" << text;
   const std::string subtotals = LinesWith(text, "SubTotal");
   EXPECT_NE(subtotals.find("Record Counts : 2"), std::string::npos) << text;

@@ -62,8 +62,8 @@ TEST(TabSheetEvents, LeavingAndShowingRunInOrderAndNotForTheSamePage) {
   form->Pages->SelectPage(2);
   form->Pages->SetActivePageIndex(1);
   form->Pages->SetActivePageIndex(1);
-  EXPECT_EQ(form->Events, (std::vector<std::string>{"exit TabSheet1", "show TabSheet3", "exit TabSheet3",
-                                                    "show TabSheet2"}));
+  EXPECT_EQ(form->Events,
+            (std::vector<std::string>{"exit TabSheet1", "show TabSheet3", "exit TabSheet3", "show TabSheet2"}));
 }
 
 TEST(FreeTextCombo, TakesTypedTextAndStillSelectsItsItems) {
@@ -100,9 +100,18 @@ TEST(NumberPattern, ThreeDigitsAndTwoDecimals) {
     const char* Text;
     bool Fits;
   };
-  for (const TCase& c : std::vector<TCase>{{"10.00", true},  {"100", true},   {"999.99", true}, {"0.5", true},
-                                           {" 12.5 ", true}, {"1000", false}, {"1.234", false}, {"-1", false},
-                                           {"+1", false},    {"1.2.3", false}, {"abc", false},  {"", true},
+  for (const TCase& c : std::vector<TCase>{{"10.00", true},
+                                           {"100", true},
+                                           {"999.99", true},
+                                           {"0.5", true},
+                                           {" 12.5 ", true},
+                                           {"1000", false},
+                                           {"1.234", false},
+                                           {"-1", false},
+                                           {"+1", false},
+                                           {"1.2.3", false},
+                                           {"abc", false},
+                                           {"", true},
                                            {"1e2", false}})
     EXPECT_EQ(FitsNumberPattern("999.99", c.Text), c.Fits) << c.Text;
   EXPECT_FALSE(FitsNumberPattern("900", ""));

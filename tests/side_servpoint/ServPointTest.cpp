@@ -21,10 +21,10 @@
 
 namespace {
 
+using payrun::platform::rtl::Variant;
 using payrun::side::TServPoint;
 using payrun::test::TCompanyFixture;
 using payrun::test::TFieldValues;
-using payrun::platform::rtl::Variant;
 namespace ui = payrun::platform::ui;
 
 // A company of March 2024 with the four withholding codes, two job grades
@@ -161,8 +161,8 @@ TEST_F(ServPointFixture, TheWindowOpensOnTheRefundTabWithTheCompanyCodesAndPerio
   EXPECT_EQ(form->PageControl1->ActivePage(), form->TabSheet3);
   std::vector<std::string> tabs;
   for (auto* page : form->PageControl1->Pages()) tabs.push_back(page->Caption());
-  EXPECT_EQ(tabs, (std::vector<std::string>{"Salary Withhold Transaction", "Grade and Percentage",
-                                            "Refund Transaction", "Report"}));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Salary Withhold Transaction", "Grade and Percentage", "Refund Transaction",
+                                            "Report"}));
   EXPECT_EQ(form->EditPeriod->Text(), "202403");
   EXPECT_EQ(form->EditRefundPeriod->Text(), "202403");
   EXPECT_EQ(form->cboSalaryCode->Value(), "SALWH");
@@ -189,10 +189,11 @@ TEST_F(ServPointFixture, WithholdingWritesWithheldRowsAndDeductionsAndOpensTheEn
   Db.Insert("S_WITHHOLD", {{"EMP_NO", "E003"}, {"PERIOD", "202403"}, {"ALLW_DED_CODE", "SALWH"}, {"AMOUNT", 9.0}});
   Db.Insert("S_WITHHOLD", {{"EMP_NO", "E001"}, {"PERIOD", "202403"}, {"ALLW_DED_CODE", "SALWH"}, {"AMOUNT", 1.0}});
   // The user's old transfer rows go, another user's stay.
-  Db.Insert("TABLE_REF", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"},
-                          {"VALUE", 10.0}});
-  Db.Insert("TABLE_REF", {{"USERID", "CLERK"}, {"EMP_NO", "E900"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"},
-                          {"VALUE", -500.0}});
+  Db.Insert("TABLE_REF",
+            {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"}, {"VALUE", 10.0}});
+  Db.Insert(
+      "TABLE_REF",
+      {{"USERID", "CLERK"}, {"EMP_NO", "E900"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"}, {"VALUE", -500.0}});
   auto form = Open();
   ExpectPayRunWindow();
   form->Button1Click();
@@ -201,8 +202,8 @@ TEST_F(ServPointFixture, WithholdingWritesWithheldRowsAndDeductionsAndOpensTheEn
             "E001 202402 SALWH 300\n"
             "E001 202403 OTHER 7\n"
             "E001 202403 SALWH 300\n"
-            "E001 202403 SVCWH 0.3\n"  // 3.01 points x 1.00 x 10 % = 0.301
-            "E002 202403 SALWH 1.51\n"   // 3.01 x 50 % = 1.505
+            "E001 202403 SVCWH 0.3\n"   // 3.01 points x 1.00 x 10 % = 0.301
+            "E002 202403 SALWH 1.51\n"  // 3.01 x 50 % = 1.505
             "E002 202403 SVCWH 10\n"
             "E900 202403 SALWH 500\n");
   EXPECT_EQ(Transfer(),
@@ -211,8 +212,8 @@ TEST_F(ServPointFixture, WithholdingWritesWithheldRowsAndDeductionsAndOpensTheEn
             "ADMIN E002 P_DTRXAW SALWH -1.51\n"
             "ADMIN E002 P_DTRXAW SVCWH -10\n"
             "CLERK E900 P_DTRXAW SALWH -500\n");
-  EXPECT_EQ(PayRuns, (std::vector<std::string>{
-                         "DEDUCT E 202403 ADMIN | Transfer Pay Transaction for Period of 202403"}));
+  EXPECT_EQ(PayRuns,
+            (std::vector<std::string>{"DEDUCT E 202403 ADMIN | Transfer Pay Transaction for Period of 202403"}));
   ASSERT_EQ(Kit.Previews().size(), 1u);
   EXPECT_EQ(Kit.Previews()[0].Title, "Staff Salary & Service Point Deduction Report");
   const std::string page = Kit.Previews()[0].Pages.at(0);
@@ -227,8 +228,8 @@ TEST_F(ServPointFixture, WithholdingWritesWithheldRowsAndDeductionsAndOpensTheEn
 
 TEST_F(ServPointFixture, WithholdingRefusesUnknownCodesWithTheirMessageAndWritesNothing) {
   Db.Insert("S_WITHHOLD", {{"EMP_NO", "E001"}, {"PERIOD", "202403"}, {"ALLW_DED_CODE", "SALWH"}, {"AMOUNT", 1.0}});
-  Db.Insert("TABLE_REF", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"},
-                          {"VALUE", 10.0}});
+  Db.Insert("TABLE_REF",
+            {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"}, {"VALUE", 10.0}});
   struct TCase {
     const char* Salary;
     const char* SvcPoint;
@@ -291,8 +292,8 @@ TEST_F(ServPointFixture, OneCodeForSalaryAndServicePointHoldsBothAmounts) {
 
 TEST_F(ServPointFixture, AnErrorOrACancelDuringWithholdingLeavesEverythingAsItWas) {
   Db.Insert("S_WITHHOLD", {{"EMP_NO", "E001"}, {"PERIOD", "202403"}, {"ALLW_DED_CODE", "SALWH"}, {"AMOUNT", 1.0}});
-  Db.Insert("TABLE_REF", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"},
-                          {"VALUE", 10.0}});
+  Db.Insert("TABLE_REF",
+            {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALRF"}, {"VALUE", 10.0}});
   const std::string withheld = Withheld();
   const std::string transfer = Transfer();
   {
@@ -331,11 +332,11 @@ class RefundFixture : public ServPointFixture {
     Withhold("E001", "202401", "SALWH", 300.0);
     Withhold("E001", "202402", "SVCWH", 0.3);
     Withhold("E002", "202402", "SALWH", 1.51);
-    Withhold("E002", "202403", "SALWH", 0.0);      // nothing to pay, still marked refunded
-    Withhold("E002", "202403", "OTHER", 8.0);      // no refund code: stays outstanding
-    Withhold("E004", "202402", "SALWH", 100.0);    // no end-month header in March: stays outstanding
+    Withhold("E002", "202403", "SALWH", 0.0);             // nothing to pay, still marked refunded
+    Withhold("E002", "202403", "OTHER", 8.0);             // no refund code: stays outstanding
+    Withhold("E004", "202402", "SALWH", 100.0);           // no end-month header in March: stays outstanding
     Withhold("E003", "202401", "SALWH", 50.0, "202402");  // refunded in February already
-    Withhold("E003", "202312", "SALWH", 70.0);     // before the range
+    Withhold("E003", "202312", "SALWH", 70.0);            // before the range
   }
   void Withhold(const std::string& employee, const std::string& period, const std::string& code, double amount,
                 const std::string& refundedIn = "") {
@@ -365,8 +366,8 @@ TEST_F(RefundFixture, RefundPaysBackTheRangeUnderTheRefundCodesAndMarksTheRows) 
             "E003 202312 SALWH 70  \n"
             "E003 202401 SALWH 50 202402 50\n"
             "E004 202402 SALWH 100  \n");
-  EXPECT_EQ(PayRuns, (std::vector<std::string>{
-                         "REFUND E 202403 ADMIN | Transfer Pay Transaction for Period of 202403"}));
+  EXPECT_EQ(PayRuns,
+            (std::vector<std::string>{"REFUND E 202403 ADMIN | Transfer Pay Transaction for Period of 202403"}));
   ASSERT_EQ(Kit.Previews().size(), 1u);
   EXPECT_EQ(Kit.Previews()[0].Title, "Staff Salary & Service Point Refund Report");
   EXPECT_NE(Kit.Previews()[0].Pages.at(0).find("301.51"), std::string::npos) << Kit.Previews()[0].Pages.at(0);
@@ -395,15 +396,15 @@ TEST_F(RefundFixture, ExcludedOrUnchosenServicePointRowsStayOutstanding) {
     ExpectPayRunWindow();
     form->Button2Click();
     EXPECT_EQ(Transfer(), "ADMIN E001 P_DTRXAW SALRF 300\nADMIN E002 P_DTRXAW SALRF 1.51\n");
-    EXPECT_EQ(Db.Value("S_WITHHOLD", "REFUND_PERIOD", {{"EMP_NO", "E001"}, {"ALLW_DED_CODE", "SVCWH"}}).AsString(),
-              "");
+    EXPECT_EQ(Db.Value("S_WITHHOLD", "REFUND_PERIOD", {{"EMP_NO", "E001"}, {"ALLW_DED_CODE", "SVCWH"}}).AsString(), "");
     Kit.VerifyDone();
   }
 }
 
 TEST_F(RefundFixture, RefundRefusesBadRangesAndCodesWithTheirMessageAndWritesNothing) {
-  Db.Insert("TABLE_REF", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"},
-                          {"VALUE", -300.0}});
+  Db.Insert(
+      "TABLE_REF",
+      {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"}, {"VALUE", -300.0}});
   struct TCase {
     std::string From, To, Salary, SvcPoint, SalaryRefund, SvcRefund;
     std::string Message;
@@ -442,8 +443,9 @@ TEST_F(RefundFixture, RefundRefusesBadRangesAndCodesWithTheirMessageAndWritesNot
 }
 
 TEST_F(RefundFixture, AnErrorDuringTheRefundLeavesEverythingAsItWas) {
-  Db.Insert("TABLE_REF", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"},
-                          {"VALUE", -300.0}});
+  Db.Insert(
+      "TABLE_REF",
+      {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "SALWH"}, {"VALUE", -300.0}});
   const std::string refunded = Refunded();
   const std::string transfer = Transfer();
   FailOn("TABLE_REF", "E002");
@@ -481,7 +483,7 @@ TEST_F(RefundFixture, TheWithheldReportListsEachEmployeeByNameWithBalances) {
   EXPECT_LT(aminah2, bala);
   EXPECT_LT(bala, chong);
   EXPECT_NE(page.find("WithHeld"), std::string::npos);
-  EXPECT_NE(page.find("Desc SALWH"), std::string::npos);  // codes shown by their description
+  EXPECT_NE(page.find("Desc SALWH"), std::string::npos);         // codes shown by their description
   EXPECT_NE(page.find("Record Counts : 8"), std::string::npos);  // 202401..202403 rows
   EXPECT_NE(page.find("50.00"), std::string::npos);
   Kit.VerifyDone();
@@ -524,6 +526,19 @@ TEST_F(ServPointFixture, GradesTakeANewRowAndPercentagesFromZeroToAHundred) {
   grid.EditCell(0, 2, "99");
   form->btnCancelClick();
   EXPECT_EQ(Db.Value("CODE", "DAY", {{"CODE", "G10"}, {"CATEGORY", "JOB"}}).AsDouble(), 12.5);
+  // Each row's percentage goes to that row's grade.
+  grid.EditCell(1, 2, "51");
+  form->btnSaveClick();
+  grid.EditCell(0, 2, "11");
+  form->btnSaveClick();
+  EXPECT_EQ(Db.Value("CODE", "DAY", {{"CODE", "G10"}, {"CATEGORY", "JOB"}}).AsDouble(), 11.0);
+  EXPECT_EQ(Db.Value("CODE", "DAY", {{"CODE", "G50"}, {"CATEGORY", "JOB"}}).AsDouble(), 51.0);
+  // Closing the window on the grades tab posts a pending change.
+  grid.EditCell(1, 2, "52");
+  bool canClose = true;
+  form->FormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(Db.Value("CODE", "DAY", {{"CODE", "G50"}, {"CATEGORY", "JOB"}}).AsDouble(), 52.0);
   Kit.VerifyDone();
 }
 

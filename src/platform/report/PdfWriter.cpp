@@ -65,5 +65,7 @@ void WritePdf(const TReportPages& pages, const std::string& path) {
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its font cache until the process ends; the leak checker
 // of sanitized builds is told so rather than reporting it.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libpango\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpango\n";
+}
 #endif

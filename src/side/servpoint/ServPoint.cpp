@@ -52,15 +52,16 @@ class TGradeGridSource : public ui::TGridSource {
     if (!FGrades.Active()) return;
     if (FGrades.State() != db::TDataSetState::Browse) return;
     const std::string current = FGrades.IsEmpty() ? std::string() : FieldText(FGrades, "CODE");
-    FCurrent = -1;
+    int target = 0;
     for (FGrades.First(); !FGrades.Eof(); FGrades.Next()) {
       TRow row{FieldText(FGrades, "CODE"), FieldText(FGrades, "DESC"),
                rtl::FormatFloat("0.00", FGrades.FieldByName("DAY").AsFloat())};
-      if (row.Code == current) FCurrent = static_cast<int>(FRows.size());
+      if (row.Code == current) target = static_cast<int>(FRows.size());
       FRows.push_back(row);
     }
-    if (FCurrent >= 0) MoveTo(FCurrent);
-    else if (!FRows.empty()) FCurrent = 0, MoveTo(0);
+    // The walk left the cursor at the end: put it back on the row the grid shows as current.
+    FCurrent = -1;
+    if (!FRows.empty()) MoveTo(target);
   }
 
   int RowCount() override {
@@ -281,8 +282,9 @@ TServPoint::TServPoint(host::TDataModule1& context)
   qryWithheldReport.SQL().Add("and PERIOD>=:PRD1 AND PERIOD<=:PRD2");
   // By name, and by employee number among equal names, so that each
   // employee's rows stay together under one group heading.
-  qryWithheldReport.SQL().Add("ORDER BY  EMPLOYEE.EMP_NAME, S_WITHHOLD.EMP_NO, S_WITHHOLD.PERIOD, "
-                              "S_WITHHOLD.ALLW_DED_CODE");
+  qryWithheldReport.SQL().Add(
+      "ORDER BY  EMPLOYEE.EMP_NAME, S_WITHHOLD.EMP_NO, S_WITHHOLD.PERIOD, "
+      "S_WITHHOLD.ALLW_DED_CODE");
 
   OnShow = [this] { FormShow(); };
   OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
@@ -443,8 +445,8 @@ bool TServPoint::HasPayHeader(const std::string& employee, const std::string& cy
   return found;
 }
 
-void TServPoint::AddTransferAmount(const std::string& tableName, const std::string& code,
-                                   const std::string& employee, double amount) {
+void TServPoint::AddTransferAmount(const std::string& tableName, const std::string& code, const std::string& employee,
+                                   double amount) {
   if (!tblTableRef.Active()) tblTableRef.Open();
   if (tblTableRef.FindKey({Variant(UserId), Variant(employee), Variant(code)})) {
     tblTableRef.Edit();
@@ -491,8 +493,7 @@ bool TServPoint::WithholdEmployees(const std::string& salaryCode, const std::str
   AdsQueryEmp.ParamByName("PERIOD").SetAsString(Period);
   AdsQueryEmp.ParamByName("USERID").SetAsString(UserId);
   AdsQueryEmp.Open();
-  catalogue::ShowProgress(static_cast<int>(AdsQueryEmp.RecordCount()), "Process Salary Withheld transaction", "",
-                          true);
+  catalogue::ShowProgress(static_cast<int>(AdsQueryEmp.RecordCount()), "Process Salary Withheld transaction", "", true);
   if (!qryGrades.Active()) qryGrades.Open();
   for (AdsQueryEmp.First(); !AdsQueryEmp.Eof(); AdsQueryEmp.Next()) {
     if (!catalogue::StepProgress()) return false;
@@ -566,8 +567,7 @@ void TServPoint::Button1Click() {
 // ---- Refund ------------------------------------------------------------------------------
 
 bool TServPoint::RefundRows(const std::string& from, const std::string& to, const std::string& salaryCode,
-                            const std::string& svcCode, const std::string& salaryRefund,
-                            const std::string& svcRefund) {
+                            const std::string& svcCode, const std::string& salaryRefund, const std::string& svcRefund) {
   qryClearTableRef.ParamByName("USERID").SetAsString(UserId);
   qryClearTableRef.ExecSQL();
   tblTableRef.Close();
@@ -614,9 +614,7 @@ void TServPoint::Button2Click() {
   const std::string svcCode = rtl::Trim(cboSvcPointCode->Value());
   const std::string salaryRefund = rtl::Trim(cboSalaryRefund->Value());
   const std::string svcRefund = rtl::Trim(cboSvcRefund->Value());
-  auto refuse = [](const std::string& text) {
-    ui::MessageDlg(text, ui::TMsgKind::Error, ui::TMsgButtons::Ok);
-  };
+  auto refuse = [](const std::string& text) { ui::MessageDlg(text, ui::TMsgKind::Error, ui::TMsgButtons::Ok); };
   if (from.empty() || to.empty()) return refuse("Invalid Period !");
   if (from > to) return refuse("Invalid Period Range !");
   if (!IsCodeOfYear(salaryCode)) return refuse("Invalid  Deduction Code" + salaryCode);

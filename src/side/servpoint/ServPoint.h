@@ -50,9 +50,9 @@ class TServPoint : public platform::ui::TForm {
   platform::ui::TTabSheet* TabSheet4;  // "Report"
   // Withholding.
   platform::ui::TEdit* EditPeriod;
-  platform::ui::TComboBox* cboSalaryCode;     // PAYPARA.SERV_DEC_CODE1
-  platform::ui::TComboBox* cboSvcPointCode;   // PAYPARA.SERV_DEC_CODE2
-  platform::ui::TCheckBox* CheckBox1;         // "Excludes Service Point ?"
+  platform::ui::TComboBox* cboSalaryCode;    // PAYPARA.SERV_DEC_CODE1
+  platform::ui::TComboBox* cboSvcPointCode;  // PAYPARA.SERV_DEC_CODE2
+  platform::ui::TCheckBox* CheckBox1;        // "Excludes Service Point ?"
   platform::ui::TButton* Button1;
   // Grades.
   platform::ui::TDBGrid* DBGrid1;
@@ -62,33 +62,33 @@ class TServPoint : public platform::ui::TForm {
   platform::ui::TButton* btnCancel;
   // Refund.
   platform::ui::TEdit* EditRefundPeriod;
-  platform::ui::TComboBox* cboSalaryRefund;   // PAYPARA.PAYMENT_CODE1
-  platform::ui::TComboBox* cboSvcRefund;      // PAYPARA.PAYMENT_CODE2
+  platform::ui::TComboBox* cboSalaryRefund;  // PAYPARA.PAYMENT_CODE1
+  platform::ui::TComboBox* cboSvcRefund;     // PAYPARA.PAYMENT_CODE2
   platform::ui::TComboBox* cboRefundFrom;
   platform::ui::TComboBox* cboRefundTo;
-  platform::ui::TCheckBox* CheckBox2;         // "Excludes Service Point ?"
+  platform::ui::TCheckBox* CheckBox2;  // "Excludes Service Point ?"
   platform::ui::TButton* Button2;
   // Report.
   platform::ui::TComboBox* cboReportFrom;
   platform::ui::TComboBox* cboReportTo;
   platform::ui::TButton* Button3;
-  platform::ui::TPanel* Panel1;               // bottom bar
+  platform::ui::TPanel* Panel1;  // bottom bar
   platform::ui::TButton* BitBtnClose;
 
   // ---- Datasets --------------------------------------------------------------------
-  platform::db::TTable tblPayPara;        // PAYPARA
-  platform::db::TQuery qryCodes;          // allowance and deduction codes of the year
-  platform::db::TQuery qryGrades;         // CODE rows of category "JOB", live
-  platform::db::TQuery qryPeriods;        // the periods of the pay groups
-  platform::db::TQuery AdsQueryEmp;       // the employees to withhold from
-  platform::db::TTable tblWithhold;       // S_WITHHOLD
-  platform::db::TQuery qryDeleteWithheld; // an employee's withheld rows of the period and codes
-  platform::db::TQuery qryWithheldRange;  // withheld rows of a range of periods, live
-  platform::db::TTable tblTableRef;       // TABLE_REF
-  platform::db::TQuery qryClearTableRef;  // the user's transfer detail rows
-  platform::db::TQuery qryHeader;         // whether an employee has a pay header of the run
-  platform::db::TQuery qryReport;         // the deduction and refund report
-  platform::db::TQuery qryWithheldReport; // the withheld report
+  platform::db::TTable tblPayPara;         // PAYPARA
+  platform::db::TQuery qryCodes;           // allowance and deduction codes of the year
+  platform::db::TQuery qryGrades;          // CODE rows of category "JOB", live
+  platform::db::TQuery qryPeriods;         // the periods of the pay groups
+  platform::db::TQuery AdsQueryEmp;        // the employees to withhold from
+  platform::db::TTable tblWithhold;        // S_WITHHOLD
+  platform::db::TQuery qryDeleteWithheld;  // an employee's withheld rows of the period and codes
+  platform::db::TQuery qryWithheldRange;   // withheld rows of a range of periods, live
+  platform::db::TTable tblTableRef;        // TABLE_REF
+  platform::db::TQuery qryClearTableRef;   // the user's transfer detail rows
+  platform::db::TQuery qryHeader;          // whether an employee has a pay header of the run
+  platform::db::TQuery qryReport;          // the deduction and refund report
+  platform::db::TQuery qryWithheldReport;  // the withheld report
 
   // ---- State of the actions ----------------------------------------------------------
   std::string Operation;  // "DEDUCT" or "REFUND" for the pay run window
