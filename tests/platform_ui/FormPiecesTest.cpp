@@ -17,6 +17,8 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PreviewDocument.h"
+#include "platform/ui/ScriptFile.h"
 #include "platform/ui/TabSheet.h"
 #include "platform/ui/ToolkitScope.h"
 
@@ -160,4 +162,24 @@ TEST(ConsoleDrawing, ControlCharactersInFieldsAreShownVisibly) {
   form.ShowModal();
   EXPECT_NE(out.str().find("A^IB^[[2JC^?"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+}
+
+namespace {
+class TTwoPageDocument : public TPreviewDocument {
+ public:
+  std::string Title() const override { return "Deduction Report"; }
+  int PageCount() const override { return 2; }
+  std::string PageText(int page) const override { return "line of page " + std::to_string(page + 1) + "\nend\n"; }
+};
+}  // namespace
+
+TEST(TestingRecord, PreviewsAreRecordedWithTheirPages) {
+  TTestingToolkit kit;
+  kit.PreviewReport(TTwoPageDocument());
+  std::ostringstream record;
+  WriteTestingRecord(kit, record);
+  EXPECT_EQ(record.str(),
+            "preview Deduction Report\n"
+            "page 1 line of page 1\\nend\\n\n"
+            "page 2 line of page 2\\nend\\n\n");
 }

@@ -12,6 +12,7 @@
 #include "engine/core/TrxEng.h"
 #include "host/DataModule.h"
 #include "host/LibraryValues.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/TestingToolkit.h"
@@ -567,4 +568,22 @@ TEST_F(ServPointFixture, TheNestedPayRunMovesTheDeductionsIntoThePayLines) {
   EXPECT_EQ(lines[0]["CYCLE"].AsString(), "E");
   EXPECT_EQ(Db.Count("P_DTRXAW", {{"EMPCODE", "E002"}, {"ALLW_DED_CODE", "SVCWH"}}), 1);
   EXPECT_EQ(Db.Count("P_DTRXAW", {{"EMPCODE", "E900"}}), 0);
+}
+
+TEST_F(ServPointFixture, ACompanyWithoutTheFourCodesOpensTheWindowAndRefusesBothActions) {
+  payrun::platform::db::TQuery wipe(&Db.Connection());
+  wipe.SQL().Add("DELETE FROM PAYPARA");
+  wipe.ExecSQL();
+  auto form = Open();
+  EXPECT_EQ(form->cboSalaryCode->Value(), "");
+  EXPECT_EQ(form->cboSvcRefund->Value(), "");
+  Kit.AnswerMessageBox(ui::mrOk);
+  form->Button1Click();
+  Kit.AnswerMessageBox(ui::mrOk);
+  form->Button2Click();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"INVALID DEDUCTION CODE ", "Invalid  Deduction Code"}));
+  EXPECT_EQ(Db.Count("S_WITHHOLD"), 0);
+  EXPECT_EQ(Db.Count("TABLE_REF"), 0);
+  EXPECT_TRUE(PayRuns.empty());
+  Kit.VerifyDone();
 }
