@@ -587,3 +587,23 @@ TEST_F(ServPointFixture, ACompanyWithoutTheFourCodesOpensTheWindowAndRefusesBoth
   EXPECT_TRUE(PayRuns.empty());
   Kit.VerifyDone();
 }
+
+TEST_F(ServPointFixture, ADatabaseBusyWithAnotherRunRefusesTheActionWithItsMessage) {
+  auto form = Open();
+  Context->AdsConnection1.SetBusyTimeout(20);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.DatabaseFile().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Kit.AnswerMessageBox(ui::mrOk);
+  form->Button1Click();
+  Kit.AnswerMessageBox(ui::mrOk);
+  form->Button2Click();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Kit.MessageBoxes().size(), 2u);
+  EXPECT_EQ(Db.Count("S_WITHHOLD"), 0);
+  EXPECT_EQ(Db.Count("TABLE_REF"), 0);
+  EXPECT_TRUE(PayRuns.empty());
+  EXPECT_FALSE(Context->AdsConnection1.InTransaction());
+  Kit.VerifyDone();
+}

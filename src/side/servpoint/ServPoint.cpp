@@ -542,8 +542,8 @@ void TServPoint::Button1Click() {
   // One transaction: an error or a cancel leaves the rows as they were.
   db::TConnection& connection = FContext.AdsConnection1;
   bool done = false;
-  connection.BeginTransaction();
   try {
+    connection.BeginTransaction();
     done = WithholdEmployees(salaryCode, svcCode, withSvc);
     if (done) {
       connection.Commit();
@@ -626,8 +626,8 @@ void TServPoint::Button2Click() {
 
   db::TConnection& connection = FContext.AdsConnection1;
   bool done = false;
-  connection.BeginTransaction();
   try {
+    connection.BeginTransaction();
     done = RefundRows(from, to, salaryCode, svcRefund.empty() ? std::string() : svcCode, salaryRefund, svcRefund);
     qryWithheldRange.Close();
     tblTableRef.Close();
