@@ -134,10 +134,13 @@ TEST(GridEditing, ACellTakesATypedValueThatFitsItsColumn) {
   int edited = -1;
   grid.OnCellEdited = [&](int row, int column) { edited = row * 10 + column; };
 
-  grid.EditCell(1, 1, "12.50");
+  grid.UserInput("2, 2, 12.50");
   EXPECT_EQ(rows->Rows[1]["DAY"], "12.50");
   EXPECT_EQ(grid.CurrentRow(), 1);
   EXPECT_EQ(edited, 11);
+  EXPECT_THROW(grid.UserInput("1,x,5"), EInvalidOperation);
+  EXPECT_THROW(grid.UserInput("1,2"), EInvalidOperation);
+  EXPECT_THROW(grid.UserInput("3,2,5"), EInvalidOperation);  // no third row
   EXPECT_THROW(grid.EditCell(0, 1, "-5"), EInvalidOperation);
   EXPECT_THROW(grid.EditCell(0, 1, "1000"), EInvalidOperation);
   EXPECT_THROW(grid.EditCell(0, 0, "G9"), EInvalidOperation);  // the source refuses the code

@@ -62,6 +62,23 @@ void TDBGrid::EditCell(int row, int column, const std::string& text) {
 
 void TDBGrid::UserInput(const std::string& value) {
   std::string wanted = rtl::Trim(value);
+  // "ROW,COLUMN,TEXT" (numbers counted from 1) types TEXT into that cell.
+  if (const size_t first = wanted.find(','); first != std::string::npos) {
+    const size_t second = wanted.find(',', first + 1);
+    const auto number = [&](const std::string& text) {
+      const std::string t = rtl::Trim(text);
+      bool ok = !t.empty() && t.size() < 10;
+      for (char c : t) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+      if (!ok) throw EInvalidOperation("The grid " + Name() + " takes ROW,COLUMN,VALUE, not \"" + value + "\"");
+      return std::stoi(t);
+    };
+    if (second == std::string::npos)
+      throw EInvalidOperation("The grid " + Name() + " takes ROW,COLUMN,VALUE, not \"" + value + "\"");
+    const int row = number(wanted.substr(0, first));
+    const int column = number(wanted.substr(first + 1, second - first - 1));
+    EditCell(row - 1, column - 1, rtl::Trim(wanted.substr(second + 1)));
+    return;
+  }
   bool digits = !wanted.empty() && wanted.size() < 10;
   for (char c : wanted) digits = digits && std::isdigit(static_cast<unsigned char>(c));
   if (!digits) throw EInvalidOperation("The grid " + Name() + " takes a row number, not \"" + value + "\"");

@@ -52,7 +52,7 @@ class TDBGrid : public TControl {
   std::function<void(int row, int column)> OnCellEdited;
   TGridColumn& Column(int column) { return FColumns.at(static_cast<size_t>(column)); }
 
-  // Takes a row number counted from 1.
+  // Takes a row number counted from 1, or "ROW,COLUMN,TEXT" to type a cell.
   bool AcceptsInput() const override { return true; }
   void UserInput(const std::string& value) override;
 
