@@ -607,3 +607,16 @@ TEST_F(ServPointFixture, ADatabaseBusyWithAnotherRunRefusesTheActionWithItsMessa
   EXPECT_FALSE(Context->AdsConnection1.InTransaction());
   Kit.VerifyDone();
 }
+
+TEST_F(RefundFixture, ACancelledRefundLeavesEverythingAsItWas) {
+  const std::string refunded = Refunded();
+  auto form = Open();
+  Kit.InjectKey();
+  Kit.AnswerMessageBox(ui::mrYes, "Terminate processing?");
+  form->Button2Click();
+  EXPECT_EQ(Refunded(), refunded);
+  EXPECT_EQ(Db.Count("TABLE_REF"), 0);
+  EXPECT_TRUE(PayRuns.empty());
+  EXPECT_TRUE(Kit.Previews().empty());
+  Kit.VerifyDone();
+}
