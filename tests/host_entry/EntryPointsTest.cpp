@@ -141,8 +141,6 @@ TEST_F(ExportedLibrary, BadCallsEndWithAClearMessage) {
   } cases[] = {
       {{.Connect = "/nonexistent/acme.db"}, "Company database not found: /nonexistent/acme.db"},
       {{.Month = 13}, "Invalid argument to date encode: year 2024, month 13, day 1"},
-      {{.Mode = "WITHHELD"}, "The Staff Salary & Service Point window is not available in this build of the "
-                             "pay-run library yet."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.call, "box OK\n"), c.error);
@@ -153,6 +151,46 @@ TEST_F(ExportedLibrary, BadCallsEndWithAClearMessage) {
   EXPECT_EQ(Record(), "");
   setenv("PAYRUN_UI", "fancy", 1);
   EXPECT_EQ(Run({}, ""), "PAYRUN_UI must be console, none or testing, not 'fancy'");
+}
+
+TEST_F(ExportedLibrary, WithheldOpensTheServicePointWindowWhichRefusesUnsetCodes) {
+  // A company whose PAYPARA names none of the four withholding codes.
+  CompanySetup("2024", "F", "");
+  FFixture.Insert("PAYPARA", {{"VERSION", 19.0}});
+  EXPECT_EQ(Run({.Mode = "WITHHELD"},
+                "modal ServPoint press Button2; input PageControl1 1; press Button1; "
+                "press BitBtnClose\nbox OK\nbox OK\n"),
+            "");
+  const std::string record = Record();
+  EXPECT_NE(record.find("form ServPoint modal Cancel Staff Salary & Service Point"), std::string::npos) << record;
+  EXPECT_NE(record.find("box Error OK |Invalid  Deduction Code\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("box Error OK |INVALID DEDUCTION CODE \n"), std::string::npos) << record;
+  EXPECT_NE(record.find("control ServPoint.EditRefundPeriod Text=202403"), std::string::npos) << record;
+  EXPECT_EQ(record.find("form FormMain"), std::string::npos) << record;
+  EXPECT_EQ(record.find("failure"), std::string::npos) << record;
+}
+
+TEST_F(ExportedLibrary, WithheldWithholdsOpensTheDeductionRunAndPreviewsItsReport) {
+  CompanySetup("2024", "F", "");
+  FFixture.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}});
+  FFixture.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
+  FFixture.Insert("CODE", {{"CODE", "G10"}, {"CATEGORY", "JOB"}, {"DAY", 10.0}});
+  FFixture.Insert("EMPLOYEE", {{"EMP_NO", "E001"}, {"EMP_NAME", "Aminah"}, {"JOB_GRADE_CODE", "G10"}});
+  FFixture.Insert("EMPSERV", {{"EMP_NO", "E001"}, {"USERID", "ADMIN"}, {"NEW_SALARY", 3000.0}});
+  FFixture.Insert("P_HTRX", {{"EMPCODE", "E001"}, {"PERIOD", "202403"}, {"CYCLE", "E"}});
+  EXPECT_EQ(Run({.Mode = "WITHHELD"},
+                "modal ServPoint input PageControl1 1; press Button1; press BitBtnClose\n"
+                "modal FormMain press BitBtnCancel\n"),
+            "");
+  const std::string record = Record();
+  EXPECT_NE(record.find("form FormMain modal Cancel"), std::string::npos) << record;
+  // The window's own start-up names the cycle: the end-month run.
+  EXPECT_NE(record.find("control FormMain.Panel1 Caption=Transfer Pay Transaction for End Month"), std::string::npos)
+      << record;
+  EXPECT_NE(record.find("preview Staff Salary & Service Point Deduction Report"), std::string::npos) << record;
+  EXPECT_NE(record.find("Salary withheld"), std::string::npos) << record;
+  EXPECT_DOUBLE_EQ(FFixture.Value("S_WITHHOLD", "AMOUNT", {{"EMP_NO", "E001"}}).AsDouble(), 300.0);
+  EXPECT_DOUBLE_EQ(FFixture.Value("TABLE_REF", "VALUE", {{"EMP_NO", "E001"}}).AsDouble(), -300.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/RunModes.h"
 #include "host/Utilities.h"
 #include "payrun/FormMain.h"
+#include "side/servpoint/ServPoint.h"
 #include "catalogue/FormMsg.h"
 #include "platform/rtl/Text.h"
 #include "platform/ui/Form.h"
@@ -91,8 +92,14 @@ void RunPayFormCall(const TParamBlock& block, const std::string& connectPath, co
   const std::string period = RunPeriodOf(block).Period;
   TRunModeRule rule = ResolveRunMode(block, period);
   switch (rule.Window) {
-    case TRunWindow::ServicePoint:
-      NotYetAvailable("The Staff Salary & Service Point window");
+    case TRunWindow::ServicePoint: {
+      auto form = ui::CreateForm<side::TServPoint>(*context);
+      form->ParamBlock = block;
+      form->Period = period;
+      form->UserId = block.UserId;
+      form->ShowModal();
+      break;
+    }
     case TRunWindow::PayRun:
       RunPayRunWindow(*context, block, rule, period);
       break;

@@ -53,14 +53,35 @@ int TComboBox::IndexOfText(const std::string& text) const {
 
 void TComboBox::SetItemIndex(int index) {
   if (index < -1 || index >= FItems.Count()) index = -1;
+  if (index >= 0) FTypedText.clear();
   if (FItemIndex == index) return;
   FItemIndex = index;
   Changed();
 }
 
-std::string TComboBox::Text() const { return FItemIndex < 0 ? std::string() : ItemText(FItemIndex); }
+std::string TComboBox::Text() const {
+  if (FItemIndex < 0) return FFreeText ? FTypedText : std::string();
+  return ItemText(FItemIndex);
+}
 
-std::string TComboBox::Value() const { return FItemIndex < 0 ? std::string() : ItemValue(FItemIndex); }
+std::string TComboBox::Value() const {
+  if (FItemIndex < 0) return FFreeText ? FTypedText : std::string();
+  return ItemValue(FItemIndex);
+}
+
+void TComboBox::SetFreeText(bool freeText) {
+  FFreeText = freeText;
+  if (!freeText) FTypedText.clear();
+  Changed();
+}
+
+void TComboBox::SetText(const std::string& text) {
+  int index = IndexOfValue(text);
+  if (index < 0) index = IndexOfText(text);
+  FTypedText = index < 0 && FFreeText ? text : std::string();
+  FItemIndex = index;
+  Changed();
+}
 
 void TComboBox::Select(int index) {
   if (!Usable()) throw EInvalidOperation("The list " + Name() + " is not available");
@@ -73,7 +94,16 @@ void TComboBox::Select(int index) {
 
 void TComboBox::UserInput(const std::string& value) {
   std::string wanted = rtl::Trim(value);
-  if (IsNumber(wanted)) {
+  // A free-text box takes a typed code before an item number.
+  if (FFreeText) {
+    for (int i = 0; i < FItems.Count(); ++i) {
+      if (rtl::SameText(ItemValue(i), wanted)) {
+        Select(i);
+        return;
+      }
+    }
+  }
+  if (IsNumber(wanted) && !(FFreeText && (std::stoi(wanted) < 1 || std::stoi(wanted) > FItems.Count()))) {
     int number = std::stoi(wanted);
     if (number < 1 || number > FItems.Count()) throw EInvalidOperation("The list " + Name() + " has no item " + wanted);
     Select(number - 1);
@@ -85,6 +115,12 @@ void TComboBox::UserInput(const std::string& value) {
       return;
     }
   }
+  if (FFreeText) {
+    if (!Usable()) throw EInvalidOperation("The list " + Name() + " is not available");
+    SetText(wanted);
+    if (OnChange) OnChange();
+    return;
+  }
   throw EInvalidOperation("The list " + Name() + " has no item \"" + wanted + "\"");
 }
 
@@ -93,6 +129,7 @@ void TComboBox::AddProperties(TPropertyMap& properties) const {
   properties["Text"] = Text();
   properties["Value"] = Value();
   properties["Items"] = FItems.Text();
+  if (FFreeText) properties["FreeText"] = "True";
 }
 
 }  // namespace payrun::platform::ui

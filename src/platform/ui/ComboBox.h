@@ -24,6 +24,16 @@ class TComboBox : public TControl {
   int IndexOfValue(const std::string& value) const;
   int IndexOfText(const std::string& text) const;
 
+  // A box that takes typed text as well as its items (a drop-down with an
+  // edit field): its Text and Value are then the typed text while no item
+  // is selected.
+  bool FreeText() const { return FFreeText; }
+  void SetFreeText(bool freeText);
+  // Selects the item whose value or display text equals the text; with no
+  // such item a free-text box keeps the text and selects nothing, any
+  // other box selects nothing. No event.
+  void SetText(const std::string& text);
+
   int ItemIndex() const { return FItemIndex; }
   // Selects as code does, with no event; an index outside the items selects nothing.
   void SetItemIndex(int index);
@@ -38,7 +48,8 @@ class TComboBox : public TControl {
   std::function<void()> OnChange;
   std::function<void()> OnCloseUp;
 
-  // Takes an item number counted from 1, a display text or a value.
+  // Takes an item number counted from 1, a display text or a value; a
+  // free-text box also takes any other text (then OnChange).
   bool AcceptsInput() const override { return true; }
   void UserInput(const std::string& value) override;
 
@@ -48,6 +59,8 @@ class TComboBox : public TControl {
  private:
   TStrings FItems;
   int FItemIndex = -1;
+  bool FFreeText = false;
+  std::string FTypedText;  // free-text boxes, while no item is selected
 };
 
 }  // namespace payrun::platform::ui

@@ -77,6 +77,26 @@ std::string Pad(const std::string& text, int width) {
   return fitted + std::string(static_cast<size_t>(std::max(0, width - Length(fitted))), ' ');
 }
 
+// One-line text as it is drawn: control characters (a tab, a line end, an
+// escape) are shown visibly as "^I", "^J", "^[" ... and DEL as "^?", so
+// that a stray character in a field can neither move the cursor nor go
+// unseen.
+std::string Visible(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+      shown += '^';
+      shown += static_cast<char>(byte + 0x40);
+    } else if (byte == 0x7F) {
+      shown += "^?";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // Message text as lines: "\r\n" and "\r" count as line ends.
 std::string Lines(const std::string& text) {
   std::string lines;
@@ -227,21 +247,22 @@ void TConsoleToolkit::Draw(TForm& form) {
     TControl* control = owned.get();
     if (!control->Showing() || dynamic_cast<TButton*>(control) != nullptr) continue;
     if (auto* label = dynamic_cast<TLabel*>(control)) {
-      if (!label->Caption().empty()) out << (label->Bold() ? Bold(label->Caption()) : label->Caption()) << "\n";
+      const std::string caption = Visible(label->Caption());
+      if (!caption.empty()) out << (label->Bold() ? Bold(caption) : caption) << "\n";
     } else if (auto* combo = dynamic_cast<TComboBox*>(control)) {
       if (combo->Usable()) {
         anyItems = anyItems || combo->Items().Count() > 0;
         for (int i = 0; i < combo->Items().Count(); ++i)
-          out << (i == combo->ItemIndex() ? "  * " : "    ") << ++itemNumber << ") " << combo->ItemText(i) << "\n";
+          out << (i == combo->ItemIndex() ? "  * " : "    ") << ++itemNumber << ") " << Visible(combo->ItemText(i)) << "\n";
       } else {
-        out << "  [" << combo->Text() << "]\n";
+        out << "  [" << Visible(combo->Text()) << "]\n";
       }
     } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
       anyFields = anyFields || check->Usable();
-      out << "  [" << (check->Checked() ? 'x' : ' ') << "] " << check->Caption() << "  {" << check->Name() << "}\n";
+      out << "  [" << (check->Checked() ? 'x' : ' ') << "] " << Visible(check->Caption()) << "  {" << check->Name() << "}\n";
     } else if (auto* edit = dynamic_cast<TEdit*>(control)) {
       anyFields = anyFields || (edit->Usable() && !edit->ReadOnly());
-      out << "  " << edit->Name() << ": [" << edit->Text() << "]\n";
+      out << "  " << edit->Name() << ": [" << Visible(edit->Text()) << "]\n";
     } else if (auto* memo = dynamic_cast<TMemo*>(control)) {
       WriteOut(out.str(), false);
       out.str("");
@@ -269,7 +290,7 @@ void TConsoleToolkit::Draw(TForm& form) {
         int width = columns[c].Width;
         if (width <= 0) {
           width = Length(columns[c].Title);
-          for (int r = 0; r < shownRows; ++r) width = std::max(width, Length(grid->CellText(r, static_cast<int>(c))));
+          for (int r = 0; r < shownRows; ++r) width = std::max(width, Length(Visible(grid->CellText(r, static_cast<int>(c)))));
           width = std::min(width, 30);
         }
         widths.push_back(width);
@@ -282,7 +303,7 @@ void TConsoleToolkit::Draw(TForm& form) {
         std::string number = std::to_string(r + 1);
         out << (r == current ? "  > " : "    ") << Pad(number, 2);
         for (size_t c = 0; c < columns.size(); ++c)
-          out << (c ? " | " : "") << Pad(grid->CellText(r, static_cast<int>(c)), widths[c]);
+          out << (c ? " | " : "") << Pad(Visible(grid->CellText(r, static_cast<int>(c))), widths[c]);
         out << "\n";
       }
       if (rows > shownRows) out << "    ... " << rows - shownRows << " more rows\n";

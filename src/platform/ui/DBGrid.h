@@ -14,6 +14,9 @@ struct TGridColumn {
   std::string FieldName;
   std::string Title;  // the field name when empty
   int Width = 0;      // characters; 0 lets the backend choose
+  bool ReadOnly = false;
+  // Entry pattern of typed numbers (see FitsNumberPattern); empty: any text.
+  std::string Pattern;
 };
 
 // A grid of rows and columns over a row source (a dataset adapter). The
@@ -40,7 +43,16 @@ class TDBGrid : public TControl {
   void SelectRow(int row);
   std::function<void()> OnSelect;
 
-  // Takes a row number counted from 1.
+  // A person types a value into a cell: the row becomes current, the text
+  // is checked against the column's pattern and handed to the source, then
+  // OnCellEdited. EInvalidOperation, with nothing changed, when the grid
+  // cannot be used, the column is read-only, the source refuses the cell or
+  // the text does not fit the pattern.
+  void EditCell(int row, int column, const std::string& text);
+  std::function<void(int row, int column)> OnCellEdited;
+  TGridColumn& Column(int column) { return FColumns.at(static_cast<size_t>(column)); }
+
+  // Takes a row number counted from 1, or "ROW,COLUMN,TEXT" to type a cell.
   bool AcceptsInput() const override { return true; }
   void UserInput(const std::string& value) override;
 

@@ -17,6 +17,11 @@ class TGridSource {
   virtual int CurrentRow() { return -1; }
   // Makes a row current (a person clicked it).
   virtual void MoveTo(int row) {}
+  // Whether a person may change a cell of a row now; false by default.
+  virtual bool CanEditCell(int row, const std::string& fieldName) { return false; }
+  // Writes a typed value into the cell (called only when CanEditCell
+  // agreed); raises with a message for the person when it refuses it.
+  virtual void SetCellText(int row, const std::string& fieldName, const std::string& text) {}
 };
 
 }  // namespace payrun::platform::ui

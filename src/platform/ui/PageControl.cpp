@@ -36,9 +36,12 @@ TTabSheet* TPageControl::ActivePage() const {
 void TPageControl::SetActivePageIndex(int index) {
   if (index < 0 || index >= PageCount())
     throw EInvalidOperation("The page control " + Name() + " has no page at index " + std::to_string(index));
-  if (index == FActiveIndex) return;
+  if (index == ActivePageIndex()) return;
+  TTabSheet* leaving = ActivePage();
   FActiveIndex = index;
   Changed();
+  if (leaving != nullptr && leaving->OnExit) leaving->OnExit();
+  if (TTabSheet* showing = ActivePage(); showing != nullptr && showing->OnShow) showing->OnShow();
 }
 
 void TPageControl::SetActivePage(const TTabSheet& page) {

@@ -100,6 +100,11 @@ void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out) {
             << "=" << Escaped(value) << "\n";
     }
   }
+  for (const TPreviewRecord& preview : toolkit.Previews()) {
+    out << "preview " << Escaped(preview.Title) << "\n";
+    for (size_t page = 0; page < preview.Pages.size(); ++page)
+      out << "page " << page + 1 << " " << Escaped(preview.Pages[page]) << "\n";
+  }
   for (const std::string& failure : toolkit.Failures()) out << "failure " << Escaped(failure) << "\n";
 }
 

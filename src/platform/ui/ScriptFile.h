@@ -21,10 +21,13 @@ namespace payrun::platform::ui {
 // A line that is none of these raises EPayrunError naming its number.
 void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
 
-// Records, one per line, boxes first, then windows, then failures:
+// Records, one per line, boxes first, then windows, then report previews,
+// then failures:
 //   box KIND ANSWER CAPTION|TEXT          (line breaks in TEXT written as \n)
 //   form NAME modal|shown RESULT CAPTION
 //   control FORM.CONTROL PROPERTY=VALUE   (one line per property at show time)
+//   preview TITLE
+//   page NUMBER TEXT                      (one line per page of the preview above)
 //   failure MESSAGE
 void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out);
 

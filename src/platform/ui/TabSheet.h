@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/Control.h"
@@ -20,6 +21,11 @@ class TTabSheet : public TControl {
   // The page control holding the sheet; null when its parent is not one.
   TPageControl* PageControl() const;
   bool Showing() const override;
+
+  // The sheet came to the front of its page control (OnShow) or left it
+  // for another sheet (OnExit), by a person's click or by code.
+  std::function<void()> OnShow;
+  std::function<void()> OnExit;
 
  protected:
   void AddProperties(TPropertyMap& properties) const override;
