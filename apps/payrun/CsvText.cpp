@@ -25,7 +25,7 @@ void OnRecordEnd(int, void* state) {
 
 int NoSpace(unsigned char) { return 0; }
 
-std::string RecordName(std::size_t index) { return "record " + std::to_string(index + 1); }
+std::string RecordName(std::size_t index) { return "row " + std::to_string(index + 1); }
 
 }  // namespace
 

@@ -22,7 +22,7 @@ class ECsvError : public std::runtime_error {
 // The records of a CSV text. A UTF-8 byte-order mark at the start is
 // skipped; blank lines are skipped; spaces are kept as they are. A quote
 // that is not closed, or text after a closing quote, raises ECsvError
-// naming the record (the header is record 1).
+// naming the row (the header is row 1).
 std::vector<TCsvRecord> ParseCsv(std::string_view text);
 
 // One field as CSV: quoted only when it holds a comma, a quote, a line

@@ -42,16 +42,7 @@ void Import(const TImportOptions& o) {
   const TTextRows rows = CsvToRows(ReadFile(o.File), o.File);
   platform::db::TConnection connection;
   connection.Connect(o.Connect);
-  connection.BeginTransaction();
-  long long removed = 0;
-  try {
-    if (o.Replace) removed = DeleteRows(connection, table);
-    InsertRows(connection, table, rows, o.File);
-    connection.Commit();
-  } catch (...) {
-    connection.Rollback();
-    throw;
-  }
+  const long long removed = ImportCsv(connection, table, rows, o.File, o.Replace);
   std::cout << table.Name << ": " << rows.Rows.size() << (rows.Rows.size() == 1 ? " row" : " rows") << " imported";
   if (o.Replace) std::cout << ", " << removed << " replaced";
   std::cout << "\n";

@@ -447,6 +447,20 @@ TTextRows CsvToRows(std::string_view text, const std::string& source) {
   return rows;
 }
 
+long long ImportCsv(db::TConnection& connection, const TTableDef& table, const TTextRows& rows,
+                    const std::string& source, bool replace) {
+  connection.BeginTransaction();
+  try {
+    const long long removed = replace ? DeleteRows(connection, table) : 0;
+    InsertRows(connection, table, rows, source);
+    connection.Commit();
+    return removed;
+  } catch (...) {
+    if (connection.InTransaction()) connection.Rollback();
+    throw;
+  }
+}
+
 std::string TRowChanges::Summary() const {
   const int total = Added + Changed + Unchanged;
   std::string text = Table + ": " + std::to_string(total) + (total == 1 ? " row" : " rows");

@@ -73,6 +73,12 @@ std::string RowsToCsv(const TTextRows& rows);
 // unreadable CSV or a record whose field count is not the header's.
 TTextRows CsvToRows(std::string_view text, const std::string& source);
 
+// Imports CSV text into a table in one transaction of its own: all rows or,
+// on the first problem (ETableDataError), none. With replace the table's
+// rows are deleted first, in the same transaction. Returns the rows deleted.
+long long ImportCsv(platform::db::TConnection& connection, const platform::db::TTableDef& table,
+                    const TTextRows& rows, const std::string& source, bool replace);
+
 // What replacing a set of rows changed, by key.
 struct TRowChanges {
   std::string Table;
