@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "DataFiles.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -145,11 +146,7 @@ std::string YearList(const std::vector<int>& years) {
 
 }  // namespace
 
-TStatutoryFiles BuiltInStatutoryData() {
-  TStatutoryFiles files;
-  for (const TStatutoryFile& f : BuiltInStatutoryFiles()) files[f.Name] = f.Text;
-  return files;
-}
+TStatutoryFiles BuiltInStatutoryData() { return BuiltInDataFolder("statutory"); }
 
 TStatutoryFiles StatutoryDataFrom(const std::string& folder) {
   std::error_code ec;

@@ -15,15 +15,9 @@
 
 namespace payrun::app {
 
-struct TStatutoryFile {
-  const char* Name;
-  const char* Text;
-};
-// The files of data/statutory as they were when the program was built.
-const std::vector<TStatutoryFile>& BuiltInStatutoryFiles();
-
 // File name -> text.
 using TStatutoryFiles = std::map<std::string, std::string>;
+// The files of data/statutory as they were when the program was built.
 TStatutoryFiles BuiltInStatutoryData();
 // The *.csv files of a folder; ETableDataError when it cannot be read.
 TStatutoryFiles StatutoryDataFrom(const std::string& folder);

@@ -356,8 +356,14 @@ void InsertRows(db::TConnection& connection, const TTableDef& table, const TText
     if (!index.Unique) continue;
     TUnique u;
     std::string where;
+    bool assigned = false;  // the key holds a number the database assigns
     for (const std::string& k : index.Fields) {
       auto at = std::find_if(fields.begin(), fields.end(), [&](const TFieldDef* f) { return rtl::SameText(f->Name, k); });
+      const TFieldDef* keyField = table.FindField(k);
+      if (at == fields.end() && keyField && keyField->Type == TFieldType::AutoInc) {
+        assigned = true;
+        break;
+      }
       if (at == fields.end())
         throw ETableDataError(source + " row 1: missing column " + k + " (part of the key of " + table.Name + ")");
       u.Columns.push_back(static_cast<std::size_t>(at - fields.begin()));
@@ -365,6 +371,7 @@ void InsertRows(db::TConnection& connection, const TTableDef& table, const TText
       where += std::string(where.empty() ? " WHERE " : " AND ") + Quoted(k) + " = :K" +
                std::to_string(u.Columns.size() - 1);
     }
+    if (assigned) continue;
     u.Existing = std::make_unique<db::TQuery>(&connection);
     u.Existing->SQL().Add("SELECT COUNT(*) AS N FROM " + table.Name + where);
     uniques.push_back(std::move(u));
