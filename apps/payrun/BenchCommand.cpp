@@ -60,6 +60,18 @@ int RunBench(const TBenchOptions& o) {
     connection.BeginTransaction();
     connection.Execute("INSERT INTO PPARA_DR (\"YEAR\", \"DAY_DESC\", \"DAILY_HOUR\") VALUES ('2025', 'MONTHLY', 8)");
     connection.Execute("UPDATE PGRP_TRX SET \"MID_DATE\" = substr(\"START_DATE\", 1, 8) || '15'");
+    connection.Execute(
+        "INSERT INTO PGRP_HDR (\"PAY_GROUP\", \"YEAR\", \"HOURWORK\") "
+        "SELECT DISTINCT \"PAY_GROUP\", \"YEAR\", 8 FROM PGRP_TRX");
+    // The salary on hiring, and a transfer row per employee: a run processes
+    // the employees that have one.
+    connection.Execute(
+        "INSERT INTO EMP_PROS (\"EMP_CODE\", \"ID\", \"PAY_EFFECTIVE_DATE\", \"PROGRESSION_DATE\", "
+        "\"OLD_SALARY\", \"NEW_SALARY\", \"INCREMENT_AMT\", \"PERCENT\") "
+        "SELECT \"EMP_NO\", 1, \"HIRED_DATE\", \"HIRED_DATE\", 0, \"BASE_WAGE\", \"BASE_WAGE\", 100 FROM EMPLOYEE");
+    connection.Execute(
+        "INSERT INTO TABLE_REF (\"USERID\", \"EMP_NO\", \"TABLE_NAME\", \"FIELD\", \"VALUE\") "
+        "SELECT 'BENCH', \"EMP_NO\", 'P_HTRX', 'ISLOCK', 0 FROM EMPLOYEE");
     connection.Commit();
     std::vector<std::string> employees;
     for (int n = 1; n <= o.Employees; ++n) employees.push_back(bench::TSyntheticCompany::EmployeeCode(n));
@@ -85,10 +97,6 @@ int RunBench(const TBenchOptions& o) {
     error = library.Call(call);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!error.empty()) {
-    std::cerr << "payrun: the pay run failed: " << error << "\n";
-    return 1;
-  }
   platform::db::TConnection connection;
   connection.Connect(company.Path());
   const long long selected = o.Employees - company.RejectedEmployees();
@@ -98,12 +106,18 @@ int RunBench(const TBenchOptions& o) {
   getrusage(RUSAGE_SELF, &usage);
   char line[256];
   std::printf("employees          %d (%lld selected by the run, %lld pay headers written, %lld error lines)\n",
-              o.Employees, selected, paid, errors);
+                      o.Employees, selected, paid, errors);
   std::snprintf(line, sizeof line, "%.3f s", seconds);
   std::printf("run time           %s\n", line);
   std::printf("employees/second   %.1f\n", seconds > 0 ? static_cast<double>(selected) / seconds : 0.0);
   std::printf("per employee       %.3f ms\n", selected > 0 ? seconds * 1000.0 / static_cast<double>(selected) : 0.0);
   std::printf("peak memory        %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (!error.empty()) {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::cerr << "payrun: the pay run reported: " << error << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -190,7 +190,7 @@ std::vector<TErrorLogLine> ReadErrorLog(db::TConnection& connection, const std::
   db::TQuery q(&connection);
   q.SQL().Add("SELECT \"USERID\", \"MSG\" FROM ERRORLOG");
   if (!user.empty()) q.SQL().Add("WHERE \"USERID\" = :USERID");
-  q.SQL().Add("ORDER BY \"USERID\", \"CreateDate\", \"MSG\"");
+  q.SQL().Add("ORDER BY \"USERID\", rowid");  // the order the run wrote them
   if (!user.empty()) q.ParamByName("USERID").SetAsString(user);
   q.Open();
   std::vector<TErrorLogLine> lines;

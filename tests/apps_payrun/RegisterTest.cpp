@@ -73,12 +73,13 @@ TEST_F(Register, APeriodOrCycleWithoutPayRecordsIsNamedWithTheOnesThatHaveThem) 
 TEST(ErrorLog, ShowsTheMessagesOfOneUserOrOfAll) {
   TCompanyFixture fx;
   EXPECT_EQ(FormatErrorLog(ReadErrorLog(fx.Connection(), ""), ""), "The error log is empty\n");
-  fx.Insert("ERRORLOG", {{"USERID", "ADMIN"}, {"MSG", "Employee# E1 - b"}, {"CreateDate", "2025-03-01 10:00:01"}});
-  fx.Insert("ERRORLOG", {{"USERID", "ADMIN"}, {"MSG", "Employee# E2 - a"}, {"CreateDate", "2025-03-01 10:00:02"}});
+  // In the order the run wrote them, whatever their texts and times.
   fx.Insert("ERRORLOG", {{"USERID", "HR"}, {"MSG", "Employee# E3 - c"}, {"CreateDate", "2025-03-01 10:00:00"}});
-  EXPECT_EQ(FormatErrorLog(ReadErrorLog(fx.Connection(), "ADMIN"), "ADMIN"), "Employee# E1 - b\nEmployee# E2 - a\n");
+  fx.Insert("ERRORLOG", {{"USERID", "ADMIN"}, {"MSG", "Employee# E2 - b"}, {"CreateDate", "2025-03-01 10:00:01"}});
+  fx.Insert("ERRORLOG", {{"USERID", "ADMIN"}, {"MSG", "Employee# E1 - a"}, {"CreateDate", "2025-03-01 10:00:01"}});
+  EXPECT_EQ(FormatErrorLog(ReadErrorLog(fx.Connection(), "ADMIN"), "ADMIN"), "Employee# E2 - b\nEmployee# E1 - a\n");
   EXPECT_EQ(FormatErrorLog(ReadErrorLog(fx.Connection(), ""), ""),
-            "ADMIN: Employee# E1 - b\nADMIN: Employee# E2 - a\nHR: Employee# E3 - c\n");
+            "ADMIN: Employee# E2 - b\nADMIN: Employee# E1 - a\nHR: Employee# E3 - c\n");
   EXPECT_EQ(FormatErrorLog(ReadErrorLog(fx.Connection(), "NOBODY"), "NOBODY"), "The error log of NOBODY is empty\n");
 }
 
