@@ -58,7 +58,17 @@ int RunBench(const TBenchOptions& o) {
     platform::db::TConnection connection;
     connection.Connect(company.Path());
     connection.BeginTransaction();
-    connection.Execute("INSERT INTO PPARA_DR (\"YEAR\", \"DAY_DESC\", \"DAILY_HOUR\") VALUES ('2025', 'MONTHLY', 8)");
+    // What a pay run needs besides the generated company: monthly-rated
+    // citizens with a date of birth, the company's rate formulas, daily hours,
+    // the pay groups' mid dates and hours.
+    connection.Execute(
+        "UPDATE EMPLOYEE SET \"PAY_TYPE\" = 'S', \"FUND_LEVY\" = 'CLASS1', \"DAYRATE_FMLR_CODE\" = '3', "
+        "\"NPLRATE_FMLR_CODE\" = '3', \"DOB\" = date(\"HIRED_DATE\", '-25 years')");
+    connection.Execute(
+        "UPDATE PAYPARA1 SET \"DAYRATE_FMLR_CODE\" = '3', \"OTRATE_FMLR_CODE\" = '3', \"NPLRATE_FMLR_CODE\" = '3', "
+        "\"HIRE_TERMINATE_PRORATE\" = '5', \"IS_HIRE_TRMT_PRORATE\" = 'T', \"PCB_BY_FORMULA\" = 'T', "
+        "\"IS_SOCSO_PCB\" = 'T'");
+    connection.Execute("INSERT INTO PPARA_DR (\"YEAR\", \"DAY_DESC\", \"DAILY_HOUR\") VALUES ('2025', 'S', 8)");
     connection.Execute("UPDATE PGRP_TRX SET \"MID_DATE\" = substr(\"START_DATE\", 1, 8) || '15'");
     connection.Execute(
         "INSERT INTO PGRP_HDR (\"PAY_GROUP\", \"YEAR\", \"HOURWORK\") "
@@ -102,6 +112,14 @@ int RunBench(const TBenchOptions& o) {
   const long long selected = o.Employees - company.RejectedEmployees();
   const long long paid = Count(connection, "SELECT COUNT(*) FROM P_HTRX WHERE \"PERIOD\" = '202501' AND \"CYCLE\" = 'E'");
   const long long errors = Count(connection, "SELECT COUNT(*) FROM ERRORLOG WHERE \"USERID\" = 'BENCH'");
+  std::string firstError;
+  {
+    platform::db::TQuery q(&connection);
+    q.SQL().Add("SELECT \"MSG\" FROM ERRORLOG WHERE \"USERID\" = 'BENCH' ORDER BY rowid");
+    q.Open();
+    if (!q.Eof()) firstError = q.FieldByName("MSG").AsString();
+    q.Close();
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   char line[256];
@@ -112,6 +130,7 @@ int RunBench(const TBenchOptions& o) {
   std::printf("employees/second   %.1f\n", seconds > 0 ? static_cast<double>(selected) / seconds : 0.0);
   std::printf("per employee       %.3f ms\n", selected > 0 ? seconds * 1000.0 / static_cast<double>(selected) : 0.0);
   std::printf("peak memory        %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (!firstError.empty()) std::printf("first error line   %s\n", firstError.c_str());
   if (!error.empty()) {
     std::cout.flush();
     std::fflush(stdout);
