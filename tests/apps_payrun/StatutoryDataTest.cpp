@@ -25,7 +25,7 @@ std::vector<std::string> Summaries(const std::vector<TRowChanges>& changes) {
   return out;
 }
 
-TEST(Statutory, ASecondLoadFindsEveryRowUnchangedAndLeavesTheSameRows) {
+TEST(StatutoryLoad, ASecondLoadFindsEveryRowUnchangedAndLeavesTheSameRows) {
   TCompanyFixture fx;
   const TStatutoryFiles files = BuiltInStatutoryData();
   EXPECT_EQ(Summaries(LoadStatutoryTables(fx.Connection(), 2025, files)),
@@ -43,7 +43,7 @@ TEST(Statutory, ASecondLoadFindsEveryRowUnchangedAndLeavesTheSameRows) {
   EXPECT_EQ(after, before);
 }
 
-TEST(Statutory, ALoadReplacesOnlyTheYearsStatutoryRowsAndTellsWhatChanged) {
+TEST(StatutoryLoad, ALoadReplacesOnlyTheYearsStatutoryRowsAndTellsWhatChanged) {
   TCompanyFixture fx;
   fx.Insert("CPF", {{"YEAR", "2025"}, {"CPF_CAT", "S"}, {"CPF_AGE_TYPE", "1"}, {"EMP_R%2", 99.0}});
   fx.Insert("CPF", {{"YEAR", "2025"}, {"CPF_CAT", "S"}, {"CPF_AGE_TYPE", "9"}});
@@ -62,7 +62,7 @@ TEST(Statutory, ALoadReplacesOnlyTheYearsStatutoryRowsAndTellsWhatChanged) {
   EXPECT_EQ(fx.Count("PCBREF_TBL", {{"REFUND_CODE", "C17"}}), 1);
 }
 
-TEST(Statutory, AYearTheDataDoesNotCoverIsRefusedNamingTheYearsItHas) {
+TEST(StatutoryLoad, AYearTheDataDoesNotCoverIsRefusedNamingTheYearsItHas) {
   TCompanyFixture fx;
   try {
     LoadStatutoryTables(fx.Connection(), 2019, BuiltInStatutoryData());
@@ -82,7 +82,7 @@ struct TOfficialBand {
   double EisEr, EisEe;
 };
 
-TEST(Statutory, SocsoAndEisBandsAreTheOfficialTablesFromOctober2024) {
+TEST(StatutoryLoad, SocsoAndEisBandsAreTheOfficialTablesFromOctober2024) {
   TCompanyFixture fx;
   LoadStatutoryTables(fx.Connection(), 2025, BuiltInStatutoryData());
   const std::vector<TOfficialBand> official = {
@@ -119,7 +119,7 @@ TEST(Statutory, SocsoAndEisBandsAreTheOfficialTablesFromOctober2024) {
   }
 }
 
-TEST(Statutory, TaxBandsCarryTheYearsReliefsOnEveryRowOfTheirCategory) {
+TEST(StatutoryLoad, TaxBandsCarryTheYearsReliefsOnEveryRowOfTheirCategory) {
   TCompanyFixture fx;
   LoadStatutoryTables(fx.Connection(), 2025, BuiltInStatutoryData());
   EXPECT_EQ(Export(fx, "PCB_F", {{"TAX_CATEGORY", "KA"}, {"TAXWAGE_FROM", "50000.01"}}),
@@ -138,7 +138,7 @@ TEST(Statutory, TaxBandsCarryTheYearsReliefsOnEveryRowOfTheirCategory) {
 
 // The EPF rows as the contribution step reads them: rates in percent,
 // SALARY_TO1 the limit of the lower employer rate, age bands AGE_FROM < age <= AGE_TO (0: open).
-TEST(Statutory, EpfCategoriesFollowTheThirdSchedule) {
+TEST(StatutoryLoad, EpfCategoriesFollowTheThirdSchedule) {
   TCompanyFixture fx;
   LoadStatutoryTables(fx.Connection(), 2025, BuiltInStatutoryData());
   EXPECT_EQ(Export(fx, "CPF", {{"CPF_CAT", "S"}, {"CPF_AGE_TYPE", "1"}}).substr(Export(fx, "CPF").find('\n') + 1),
