@@ -457,51 +457,10 @@ void TAllowanceLines::TotalAllowances() {
 // ---- Tax exemptions ---------------------------------------------------------------
 
 Currency CapTaxExemptionsOfYear(TTrxEng& e, const std::map<std::string, Currency>& amounts) {
-  host::TDataModule1& dm = e.DataModule();
-  const std::string year = e.FPeriod.substr(0, 4);
-  const int month = host::PeriodMonth(e.FPeriod);
-  char before[8];
-  std::snprintf(before, sizeof before, "%s%02d", year.c_str(), month - 1);
-  auto sum = [](db::TQuery& query, const char* field) {
-    query.Open();
-    Currency total = query.Eof() ? Currency() : query.FieldByName(field).AsCurrency();
-    query.Close();
-    return total;
-  };
-  Currency exempt;
-  for (const auto& [code, amount] : amounts) {
-    if (!(amount > Currency())) continue;
-    db::TQuery& max = dm.qTaxExemMax;
-    max.Close();
-    max.ParamByName("YEAR").SetAsString(year);
-    max.ParamByName("TAX_EXEMPT_CODE").SetAsString(code);
-    const Currency maximum = sum(max, "MAX_EXEMPTION");
-
-    db::TQuery& accum = dm.qTaxExemAccum;
-    accum.Close();
-    accum.ParamByName("YEAR").SetAsString(year);
-    accum.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
-    accum.ParamByName("PERIOD_FROM").SetAsString(year + "01");
-    accum.ParamByName("PERIOD_TO").SetAsString(before);
-    accum.ParamByName("TAX_EXEMPT_CODE").SetAsString(code);
-    Currency used = month > 1 ? sum(accum, "TOTAL_AMT") : Currency();
-    if (e.FCycle == "E") {
-      // The month's other cycles.
-      db::TQuery& others = e.Cat().qryTaxExemT;
-      others.Close();
-      others.ParamByName("YEAR").SetAsString(year);
-      others.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
-      others.ParamByName("PERIOD_FROM").SetAsString(e.FPeriod);
-      others.ParamByName("PERIOD_TO").SetAsString(e.FPeriod);
-      others.ParamByName("CYCLE").SetAsString(e.FCycle);
-      others.ParamByName("TAX_EXEMPT_CODE").SetAsString(code);
-      used += sum(others, "TOTAL_AMT");
-    }
-    Currency a = amount;
-    if (maximum <= used + a) a = maximum - used;
-    if (a > Currency()) exempt += a;
-  }
-  return exempt;
+  std::vector<engine::TObjTax> list;
+  list.reserve(amounts.size());
+  for (const auto& [code, amount] : amounts) list.push_back({code, amount});
+  return e.Steps.CapTaxExemptions(e, list);
 }
 
 // ---- Installation -----------------------------------------------------------------

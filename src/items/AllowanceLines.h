@@ -94,7 +94,8 @@ class TAllowanceLines {
 };
 
 // The tax-exempt part of the amounts by exemption code against each code's
-// yearly maximum and what the year has used of it.
+// yearly maximum and what the year has used of it (the tax step that caps
+// exemptions).
 Currency CapTaxExemptionsOfYear(engine::TTrxEng& e, const std::map<std::string, Currency>& amounts);
 
 // Installs HasFormulaLines (ClearComputedLines), RecalculateAllowanceLines
