@@ -3,6 +3,7 @@
 #include "engine/TotalsSteps.h"
 #include "engine/core/BasicPaySteps.h"
 #include "host/Utilities.h"
+#include "items/RateItemSteps.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -474,6 +475,7 @@ void InstallSteps(TTrxEng& engine) {
   InstallBasicPaySteps(engine);
   statutory::InstallContributionSteps(engine);
   statutory::InstallTaxSteps(engine);
+  items::InstallRateItemSteps(engine);
   InstallTotalsSteps(engine);
 }
 

@@ -19,6 +19,7 @@
 namespace payrun::engine {
 
 struct TBasicPayFields;
+struct TRateItemFields;
 
 using platform::rtl::Currency;
 using platform::rtl::TDateTime;
@@ -121,6 +122,15 @@ struct TEmployeeSettings {
   Currency FProgressionIncrement;
   Currency FOtBaseAllowances, FRdBaseAllowances, FGrpBaseAllowances;
   Currency FPrevNplSum, FPrevAbsentSum;
+  // Overtime, rest-day, shift and GRP working values (items/RateItemSteps):
+  // the recurring OT top-up, which the allowance lines set while the OT
+  // base is collected; last period's OT and rest-day allowances, read once
+  // per employee; the six monthly GRP shift sums and their average.
+  Currency FOtTopUp;
+  bool FPrevOtAllowancesRead = false, FPrevRdAllowancesRead = false;
+  Currency FPrevOtAllowances, FPrevRdAllowances;
+  Currency FGrpShiftSlots[6];
+  Currency FGrpAverageShift;
 };
 
 // Running totals of the employee's pay, set again by each calculation pass.
@@ -302,6 +312,9 @@ class TTrxEng : public TRunContext,
   // Field handles of basic pay, day counts and salary progression, bound on
   // first use (BasicPayFields.h).
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
+  // Field handles and queries of the overtime, rest-day, shift and leave
+  // steps, bound when those steps are installed.
+  std::shared_ptr<TRateItemFields> FRateItemFields;
 
  private:
   host::TDataModule1& FDataModule;
