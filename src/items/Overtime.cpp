@@ -90,6 +90,51 @@ TWageFlags OvertimeFlags(engine::TRateItemFields& f) {
   return flags;
 }
 
+// The employee's part of the overtime rate inputs; `allowances` is A.
+TOtRateInputs EmployeeOtInputs(TTrxEng& e, Currency allowances) {
+  engine::TRateItemFields& f = Fields(e);
+  TTrxEng::TEmployeeFields& emp = e.Employee();
+  TOtRateInputs in;
+  in.PayType = PayTypeOf(e);
+  in.SelfEmployed = SelfEmployed(e);
+  in.Allowances = allowances;
+  in.TopUp = e.FOtTopUp;
+  in.MonthsPerYear = e.FMonthsSalary;
+  in.HoursPerYear = e.FHoursPerYear;
+  in.HoursPerDay = e.FHoursPerDay;
+  in.ServicePoint = Round2(Currency::FromDouble(f.EmpServicePoint.AsFloatOrZero() * f.EmpPointAmount.AsFloatOrZero()));
+  in.Ceiling = OtCeiling(e);
+  in.CustomCapped = CustomCapped(e);
+  in.LastMonthFigures = e.PayPara1Text(f.PREV_MTH_OT) == "2";
+  const platform::rtl::TDateTime hired = platform::rtl::DateOf(emp.HIRED_DATE().AsDateTime());
+  in.HiredInPeriod = hired != 0 && hired >= platform::rtl::DateOf(e.FPayGroupStart) &&
+                     hired <= platform::rtl::DateOf(e.FPayGroupEnd);
+  in.OtBaseAllowances = e.FOtBaseAllowances;
+  in.Basic = e.Header().BASIC().AsCurrency();
+  in.PayDays = e.Header().PAYDAY().AsFloat();
+  in.PrevOtWage = e.FPrevOtWage;
+  in.PrevBasic = e.FPrevBasic;
+  in.PrevPayDays = e.FPrevPayDay.ToDouble();
+  in.MiscMonthsRule = in.PayType == 'M' && host::LibraryValues().CustomerProfileCode == "PENTRIS";
+  if (in.MiscMonthsRule && e.Cat().tblEmpMisc.FindKey({Variant(e.FEmpNo)}))
+    in.MiscMonths = f.MiscNumeric2().AsFloat();
+
+  return in;
+}
+
+// The allowances that enter the rate: last period's under "R", else the
+// cycle's OT base with the month's mid-month lines.
+Currency OtRateAllowances(TTrxEng& e) {
+  if (e.PayPara1Text(Fields(e).CODE1) == "R") {
+    if (!e.FPrevOtAllowancesRead) {
+      e.FPrevOtAllowances = EarlierCycleItemAllowances(e, "", host::PreviousPeriod(e.FPeriod), "IS_OT");
+      e.FPrevOtAllowancesRead = true;
+    }
+    return e.FPrevOtAllowances;
+  }
+  return e.FOtBaseAllowances + EarlierCycleItemAllowances(e, "M", e.FPeriod, "IS_OT");
+}
+
 }  // namespace
 
 TCeiling OtCeiling(TTrxEng& e) {
@@ -135,48 +180,12 @@ void TransferOvertime(TTrxEng& e) {
   catalogue::TPayMod& cat = e.Cat();
   db::TTable& types = cat.tblOTPara;
   db::TTable& lines = cat.tblDtrxOT;
-  TTrxEng::TEmployeeFields& emp = e.Employee();
 
   const std::string code1 = e.PayPara1Text(f.CODE1);
   const bool se = SelfEmployed(e);
 
-  // The allowances that enter the rate: last period's under "R", else the
-  // cycle's OT base with the month's mid-month lines.
-  Currency allowances;
-  if (code1 == "R") {
-    if (!e.FPrevOtAllowancesRead) {
-      e.FPrevOtAllowances = EarlierCycleItemAllowances(e, "", host::PreviousPeriod(e.FPeriod), "IS_OT");
-      e.FPrevOtAllowancesRead = true;
-    }
-    allowances = e.FPrevOtAllowances;
-  } else {
-    allowances = e.FOtBaseAllowances + EarlierCycleItemAllowances(e, "M", e.FPeriod, "IS_OT");
-  }
-
-  TOtRateInputs in;
-  in.PayType = PayTypeOf(e);
-  in.SelfEmployed = se;
-  in.Allowances = allowances;
-  in.TopUp = e.FOtTopUp;
-  in.MonthsPerYear = e.FMonthsSalary;
-  in.HoursPerYear = e.FHoursPerYear;
-  in.HoursPerDay = e.FHoursPerDay;
-  in.ServicePoint = Round2(Currency::FromDouble(f.EmpServicePoint.AsFloatOrZero() * f.EmpPointAmount.AsFloatOrZero()));
-  in.Ceiling = OtCeiling(e);
-  in.CustomCapped = CustomCapped(e);
-  in.LastMonthFigures = e.PayPara1Text(f.PREV_MTH_OT) == "2";
-  const platform::rtl::TDateTime hired = platform::rtl::DateOf(emp.HIRED_DATE().AsDateTime());
-  in.HiredInPeriod = hired != 0 && hired >= platform::rtl::DateOf(e.FPayGroupStart) &&
-                     hired <= platform::rtl::DateOf(e.FPayGroupEnd);
-  in.OtBaseAllowances = e.FOtBaseAllowances;
-  in.Basic = e.Header().BASIC().AsCurrency();
-  in.PayDays = e.Header().PAYDAY().AsFloat();
-  in.PrevOtWage = e.FPrevOtWage;
-  in.PrevBasic = e.FPrevBasic;
-  in.PrevPayDays = e.FPrevPayDay.ToDouble();
-  in.MiscMonthsRule = in.PayType == 'M' && host::LibraryValues().CustomerProfileCode == "PENTRIS";
-  if (in.MiscMonthsRule && e.Cat().tblEmpMisc.FindKey({Variant(e.FEmpNo)}))
-    in.MiscMonths = f.MiscNumeric2().AsFloat();
+  const Currency allowances = OtRateAllowances(e);
+  TOtRateInputs in = EmployeeOtInputs(e, allowances);
 
   bool ceilingLogged = false, gapLogged = false;
   for (types.First(); !types.Eof(); types.Next()) {
@@ -231,8 +240,37 @@ void TransferOvertime(TTrxEng& e) {
     const Currency amount = LineAmount(f.OtlHours().AsFloat(), f.OtlRate().AsCurrency());
     f.OtlAmount().SetAsCurrency(amount);
     lines.Post();
-    AddToWageBases(e, OvertimeFlags(f), amount);
+    AddOvertimeToWageBases(e);
   }
+}
+
+double OvertimeHourlyRate(TTrxEng& e, Currency salary) {
+  engine::TRateItemFields& f = Fields(e);
+  TOtRateInputs in = EmployeeOtInputs(e, OtRateAllowances(e));
+  in.Factor = f.OtlFactor().AsFloat();
+  in.Salary = salary;
+  in.TypeMinimum = f.OtSdfMin().AsCurrency();
+  const TItemRate r = OvertimeHourlyRateOf(in);
+  if (r.Gap != TRateGap::None) LogRateGap(e, r.Gap, "overtime rate");
+  return r.Rate;
+}
+
+double ApplyFixedOtRate(TTrxEng& e, double rate) {
+  engine::TRateItemFields& f = Fields(e);
+  return FixedOtRateOf(rate, OtCeiling(e), f.OtlFactor().AsFloat(), f.OtSdfMin().AsCurrency(), SelfEmployed(e));
+}
+
+bool CopyLastMonthOtRate(TTrxEng& e) {
+  engine::TRateItemFields& f = Fields(e);
+  Currency rate;
+  if (!CopyLastMonthOtRate(e, f, f.OtlFactor().AsFloat(), rate)) return false;
+  f.OtlRate().SetAsCurrency(rate);
+  return true;
+}
+
+void AddOvertimeToWageBases(TTrxEng& e) {
+  engine::TRateItemFields& f = Fields(e);
+  AddToWageBases(e, OvertimeFlags(f), f.OtlAmount().AsCurrency());
 }
 
 }  // namespace payrun::items

@@ -35,6 +35,16 @@ Currency EarlierCycleItemAllowances(TTrxEng& e, const std::string& kind, const s
 // Creates, prices and posts the employee's overtime lines of the cycle and
 // feeds the wage bases.
 void TransferOvertime(TTrxEng& e);
+// The hourly rate of the current overtime line (its factor, its type's
+// minimum) from a salary basis, with the fixed rate or minimum applied.
+double OvertimeHourlyRate(TTrxEng& e, Currency salary);
+// The fixed rate or minimum of the current overtime line.
+double ApplyFixedOtRate(TTrxEng& e, double rate);
+// True when last month's line of the same cycle (status "C", the factor
+// reading the same) gave the current line its rate.
+bool CopyLastMonthOtRate(TTrxEng& e);
+// The current line's amount into the wage bases its type names.
+void AddOvertimeToWageBases(TTrxEng& e);
 // The employee's ceiling settings (classification record, else company).
 TCeiling OtCeiling(TTrxEng& e);
 TCeiling RdCeiling(TTrxEng& e);
@@ -50,6 +60,10 @@ void TransferRestDay(TTrxEng& e);
 // The daily rate before the type's factor, of kind "C" (current formula) or
 // "L", for the rest-day type the parameters are positioned on.
 double RestDayDailyRate(TTrxEng& e, const std::string& kind, Currency salary);
+// The fixed rate or minimum of the rest-day type the parameters are on.
+double ApplyFixedRdRate(TTrxEng& e, double rate);
+// True when last month's paired line gave the current line its rate.
+bool CopyLastMonthRdRate(TTrxEng& e);
 void TransferShift(TTrxEng& e);
 // The average monthly GRP shift pay; fills FGrpShiftSlots.
 Currency AverageShiftAmount(TTrxEng& e);

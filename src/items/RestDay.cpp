@@ -123,4 +123,16 @@ void TransferRestDay(TTrxEng& e) {
   }
 }
 
+double ApplyFixedRdRate(TTrxEng& e, double rate) {
+  return FixedRdRateOf(rate, RdCeiling(e), Fields(e).RdSdfMin().AsCurrency(), e.FPayType == "SE");
+}
+
+bool CopyLastMonthRdRate(TTrxEng& e) {
+  engine::TRateItemFields& f = Fields(e);
+  Currency rate;
+  if (!CopyLastMonthRdRate(e, f, f.RdlType().AsString(), rate)) return false;
+  f.RdlRate().SetAsCurrency(rate);
+  return true;
+}
+
 }  // namespace payrun::items

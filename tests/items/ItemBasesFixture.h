@@ -48,9 +48,24 @@ class TItemBasesFixture : public TEngineFixture {
     Run.Company.Insert("P_DTRXOT", row);
   }
 
-  // The engine with the real item steps, the employee prepared and the
-  // header of the cycle positioned.
+  // The employee prepared as the calculation does and the header of the
+  // cycle positioned.
   engine::TTrxEng& Prepare(const std::string& emp, const std::string& cycle = "E") {
+    engine::TTrxEng& e = Real();
+    e.FCycle = cycle;
+    e.FCallerTag = "LUM5TFR";
+    if (!e.Cat().qryEmp.Locate("EMP_NO", {platform::rtl::Variant(emp)}))
+      throw std::runtime_error("employee " + emp + " is not selected");
+    e.FEmpNo = emp;
+    engine::PrepareEmployee(e);
+    e.FInCalculation = true;
+    e.Cat().tblEmpHtrx.FindKey(
+        {platform::rtl::Variant(e.FPeriod), platform::rtl::Variant(cycle), platform::rtl::Variant(emp)});
+    return e;
+  }
+
+  // The engine with the real item steps over the trace doubles.
+  engine::TTrxEng& Real() {
     engine::TTrxEng& e = Engine();
     if (!FInstalled) {
       items::InstallRateItemSteps(e);
@@ -65,15 +80,6 @@ class TItemBasesFixture : public TEngineFixture {
       };
       FInstalled = true;
     }
-    e.FCycle = cycle;
-    e.FCallerTag = "LUM5TFR";
-    if (!e.Cat().qryEmp.Locate("EMP_NO", {platform::rtl::Variant(emp)}))
-      throw std::runtime_error("employee " + emp + " is not selected");
-    e.FEmpNo = emp;
-    engine::PrepareEmployee(e);
-    e.FInCalculation = true;
-    e.Cat().tblEmpHtrx.FindKey(
-        {platform::rtl::Variant(e.FPeriod), platform::rtl::Variant(cycle), platform::rtl::Variant(emp)});
     return e;
   }
 
