@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ItemBasesFixture.h"
+#include "engine/TotalsSteps.h"
 
 using namespace payrun;
 using engine::TTrxEng;
@@ -219,6 +220,46 @@ TEST(OvertimeSteps, OvertimeIntoTheNoPayAndGrpBases) {
   EXPECT_EQ(e.FNplBase, Money(20));
   EXPECT_EQ(e.FGrpBaseAllowances, Money(20));
   EXPECT_DOUBLE_EQ(fx.Ot("5", "OTAMT"), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole calculation of one employee with the real item and totals
+// steps: the lines are priced in the calculation's order and their totals
+// reach the header and the year-to-date record.
+TEST(OvertimeSteps, CalculationWritesTheHeaderTotals) {
+  TItemBasesFixture fx;
+  fx.Para({{"NO_MTH_SALARY", 12.0}, {"OT_CEILING_BASIC", "0"}, {"RD_CEILING_BASIC", "0"}, {"RD_RATE_FMLR_CODE", "3"}});
+  fx.AddEmployee("E1", {{"HRS_WORK_PERYEAR", 2496.0}, {"NPLRATE_FMLR_CODE", "3"}});
+  fx.Header("E1", "E", 2600);
+  fx.OtType(1, 1.5, {{"OT_STATUS", "C"}, {"IS_NPL", "T"}});
+  fx.OtLine("E1", "1", 2);
+  fx.Run.Company.Insert("PPARA_RD", {{"YEAR", "2024"}, {"STATUS", 1}, {"RD_DESC", "RD1"}, {"RD_RATE", 1.0},
+                                     {"RD_TYPE", "C"}, {"IS_OT", "T"}});
+  fx.Run.Company.Insert("P_DTRXRD",
+                        {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"RESTDAY_TYPE", "1"},
+                         {"FREQUENCY", 1.0}, {"RATE", 100.0}});
+  fx.Run.Company.Insert("PPARA_SF", {{"YEAR", "2024"}, {"SHIFT_STATUS", 1}, {"SHIFT_DESC", "SF1"}, {"RATE", 10.0}});
+  fx.Run.Company.Insert("P_DTRXSF",
+                        {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}, {"SHIFT_STATUS", "1"}, {"SHIFT_NO", 4.0}});
+  fx.Doubles["LoadChildRelief"] = [](TTrxEng& e) {
+    e.FSalaryNew = Money(2600);
+    e.FHoursPerDay = 8;
+  };
+  TTrxEng& e = fx.Real();
+  engine::InstallTotalsSteps(e);
+  fx.Calculate("E1", "E");
+  auto header = [&](const char* field) { return fx.LineValue("P_HTRX", field, {{"EMPCODE", "E1"}}); };
+  // The rest day (100) counts in the overtime rate: 1.5 x 2,700 x 12 / 2,496.
+  EXPECT_DOUBLE_EQ(fx.LineValue("P_DTRXOT", "OTRATE", {{"EMPCODE", "E1"}}), 19.47);
+  EXPECT_DOUBLE_EQ(header("OTAMT"), 38.94);
+  EXPECT_DOUBLE_EQ(header("RESTAMT"), 100);
+  EXPECT_DOUBLE_EQ(header("SHIFTAMT"), 40);
+  EXPECT_EQ(e.FNplBase, Money(38.94));
+  EXPECT_DOUBLE_EQ(fx.LineValue("YTDEMPL", "OTWAGE", {{"EMPCODE", "E1"}}), 100);
+  EXPECT_DOUBLE_EQ(fx.LineValue("YTDEMPL", "GRP_BASIC", {{"EMPCODE", "E1"}}), 2600);
 }
 
 }  // namespace
