@@ -133,6 +133,22 @@ TEST(GrpSteps, LeaveLineOfAnotherAllowanceLineIsNeverTaken) {
   EXPECT_TRUE(fx.Logged(RoundingNotSet));
 }
 
+TEST(GrpSteps, ACraftedEmployeeCodeSelectsOnlyItsOwnLeaveLines) {
+  TGrpFixture fx(TFieldValues{{"GRP_ROUND", "2"}}, "X' OR 'a'<'b");
+  fx.AddEmployee("E2");
+  fx.Code("%AL", "3");
+  fx.AwLine("%AL", 1);
+  fx.Run.Company.Insert("P_DTRXLV", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E2"},
+                                     {"ALLW_DED_CODE", "%AL"}, {"DAY", 9.0}, {"PDtrxAwNo", ""}});
+  TTrxEng& e = fx.Ready(2600);
+  EXPECT_EQ(fx.Price(e, "%AL", 1), Money(0));
+  EXPECT_EQ(fx.Leave("%AL").size(), 1u);
+  const auto other = fx.Run.Company.Rows("P_DTRXLV", {{"EMPCODE", "E2"}});
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0]["PDtrxAwNo"].AsString(), "");
+  EXPECT_DOUBLE_EQ(other[0]["DAY"].AsDouble(), 9);
+}
+
 TEST(GrpSteps, GrossLeaveLineAddsTheGrpBase) {
   TGrpFixture fx(TFieldValues{{"GRP_ROUND", "2"}});
   fx.Code("&AL", "3");
