@@ -8,7 +8,6 @@
 #include "host/Utilities.h"
 #include "items/RateItemSteps.h"
 #include "items/RateItemStepsFields.h"
-#include "items/StandingRecords.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 

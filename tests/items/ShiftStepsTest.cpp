@@ -124,3 +124,19 @@ TEST(ShiftSteps, RestDayWageIsTheEmployeesOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShiftSteps, NegativeShiftAmountsStayOutOfTheHeaderTotal) {
+  TShiftFixture fx;
+  fx.Type(1, 12.5);
+  fx.Line("E1", "1", 3);
+  fx.Line("E1", "9", -2, {{"SHIFT_RATE", 10.0}});  // a type the year does not list
+  TTrxEng& e = fx.Prepare("E1");
+  items::TransferShift(e);
+  items::TotalRateItemLines(e);
+  EXPECT_DOUBLE_EQ(fx.Sf("9", "SHIFTAMT"), -20);
+  EXPECT_NEAR(e.FShiftAmount, 37.5, 1e-9);
+}
+
+}  // namespace
