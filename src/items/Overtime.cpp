@@ -187,7 +187,7 @@ void TransferOvertime(TTrxEng& e) {
   const Currency allowances = OtRateAllowances(e);
   TOtRateInputs in = EmployeeOtInputs(e, allowances);
 
-  bool ceilingLogged = false, gapLogged = false;
+  bool ceilingLogged = false, gapLogged = false, monthsLogged = false;
   for (types.First(); !types.Eof(); types.Next()) {
     const std::string type = f.OtType().AsString();
     const double factor = f.OtRate().AsFloat();
@@ -228,6 +228,10 @@ void TransferOvertime(TTrxEng& e) {
       if (r.Gap != TRateGap::None && !gapLogged) {
         LogRateGap(e, r.Gap, "overtime rate");
         gapLogged = true;
+      }
+      if (!se && in.MonthsPerYear == 0 && !in.LastMonthFigures && !monthsLogged) {
+        e.LogError(e.EmployeeMessage("Number of monthly salaries is undefined; the overtime rate counts no months."));
+        monthsLogged = true;
       }
       if (in.PayType == 'M' && !se && !in.Ceiling.HasRecord && in.Ceiling.Mode.empty() && !ceilingLogged) {
         e.LogError(e.EmployeeMessage("OT ceiling is undefined; the overtime rate basis is 0."));

@@ -162,6 +162,7 @@ TEST(OvertimeSteps, MonthsSalaryZeroGivesZero) {
   TTrxEng& e = fx.Ready();
   items::TransferOvertime(e);
   EXPECT_DOUBLE_EQ(fx.Ot("1", "OTRATE"), 0);
+  EXPECT_TRUE(fx.Logged("Employee# E1 - Number of monthly salaries is undefined"));
 }
 
 // Two daily-paid employees rated on last month's figures: the second has
