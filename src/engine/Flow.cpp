@@ -7,6 +7,7 @@
 #include "items/Recurring.h"
 #include "items/ClaimsTransfer.h"
 #include "side/formula/FormulaSteps.h"
+#include "items/RateItemSteps.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -487,6 +488,7 @@ void InstallSteps(TTrxEng& engine) {
   InstallBasicPaySteps(engine);
   statutory::InstallContributionSteps(engine);
   statutory::InstallTaxSteps(engine);
+  items::InstallRateItemSteps(engine);
   InstallTotalsSteps(engine);
   items::InstallRecurringItemSteps(engine);
   items::InstallClaimSteps(engine);

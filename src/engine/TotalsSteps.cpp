@@ -4,6 +4,7 @@
 #include "engine/PaymentSplit.h"
 #include "engine/WageTotals.h"
 #include "engine/YearToDate.h"
+#include "items/RateItemSteps.h"
 
 namespace payrun::engine {
 
@@ -11,7 +12,7 @@ void InstallTotalsSteps(TTrxEng& engine) {
   InstallNoPaySteps(engine);
   InstallWageTotalsSteps(engine);
   InstallPaymentSplitSteps(engine);
-  InstallYearToDateSteps(engine);
+  InstallYearToDateSteps(engine, items::WriteGrpFigures);
 }
 
 }  // namespace payrun::engine

@@ -5,6 +5,7 @@
 
 #include "host/Utilities.h"
 #include "items/AllowanceLinesRules.h"
+#include "items/RateItemSteps.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -142,6 +143,9 @@ void TotalDeductions(TTrxEng& e, TTotalsFields& f) {
   e.FTotalDeduction = totals.TotalDeduction.ToDouble();
   e.FTaxLines = totals.TaxLines;
   e.FNonGrossAdjust = totals.NonGrossAdjust;
+  // The overtime, rest-day and shift totals and the rest-day wage bases,
+  // once per totals pass (not when the final totals recount).
+  if (!f.Recounting) items::TotalRateItemLines(e);
 }
 
 void RetotalAllowances(TTrxEng& e, TTotalsFields& f) {

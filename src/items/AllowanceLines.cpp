@@ -358,7 +358,7 @@ Currency TAllowanceLines::CollectAllowanceBases() {
   options.FixOt = E.PayPara1Text(F->IS_FIX_OT) == "T";
   options.MidEnd = E.PayPara1Text(F->IS_MID_END) == "T";
   TAllowanceBaseSums s;
-  E.FRecurringOtTopUp = Currency();
+  E.FOtTopUp = Currency();
   const TFullAmount full = [this](const std::string& code, Currency amount) {
     return E.Steps.FullRecurringAmount(E, code, amount);
   };
@@ -397,7 +397,7 @@ Currency TAllowanceLines::CollectAllowanceBases() {
   E.FGrpBaseAllowances += s.GrpBase;
   E.FRdBaseAllowances += s.RdBase;
   E.FBaitulmalWage += s.Baitulmal;
-  E.FRecurringOtTopUp = s.OtTopUp;
+  E.FOtTopUp = s.OtTopUp;
 
   if (!s.RegularExempt.empty()) {
     const Currency exempt = CapTaxExemptions(E, s.RegularExempt);

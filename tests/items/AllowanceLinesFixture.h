@@ -142,7 +142,7 @@ class TAllowanceFixture {
       TPass pass;
       pass.OtSum = eng.Steps.CollectAllowanceBases(eng);
       pass.OtAdjustment = eng.Steps.OtAdjustmentAmount(eng);
-      pass.TopUp = eng.FRecurringOtTopUp;
+      pass.TopUp = eng.FOtTopUp;
       pass.RdBase = eng.FRdBaseAllowances;
       pass.NplBase = eng.FNplBase;
       pass.GrpBase = eng.FGrpBaseAllowances;

@@ -380,7 +380,7 @@ TEST(AllowanceLines, AMidMonthOtRateCountsTheMonthEndAllowanceAndTheEndMonthOneT
     ASSERT_EQ(fx.Passes.size(), 1u);
     EXPECT_EQ(fx.Passes[0].OtSum, M(c.OtSum));
     EXPECT_EQ(fx.Passes[0].TopUp, M(c.TopUp));
-    EXPECT_EQ(fx.Engine().FRecurringOtTopUp, M(c.TopUp));
+    EXPECT_EQ(fx.Engine().FOtTopUp, M(c.TopUp));
   }
 }
 

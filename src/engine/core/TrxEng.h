@@ -22,6 +22,7 @@
 namespace payrun::engine {
 
 struct TBasicPayFields;
+struct TRateItemFields;
 
 using platform::rtl::Currency;
 using platform::rtl::TDateTime;
@@ -125,13 +126,21 @@ struct TEmployeeSettings {
   Currency FOtBaseAllowances, FRdBaseAllowances, FGrpBaseAllowances;
   Currency FPrevNplSum, FPrevAbsentSum;
   // Allowance and deduction lines (items/AllowanceLines), rebuilt for every
-  // employee: the recurring OT top-up (the month-end allowances a mid-month
-  // OT rate counts), the "@$OTADJU" formula value of the last formula pass,
-  // and the undefined codes already reported in this calculation, by code
-  // and line number.
-  Currency FRecurringOtTopUp;
+  // employee: the "@$OTADJU" formula value of the last formula pass, and the
+  // undefined codes already reported in this calculation, by code and line
+  // number.
   Currency FOtAdjustFormulaValue;
   std::set<std::pair<std::string, std::int32_t>> FUndefinedCodesLogged;
+  // Overtime, rest-day, shift and GRP working values (items/RateItemSteps):
+  // the recurring OT top-up (the month-end allowances a mid-month OT rate
+  // counts), which the allowance lines set while the OT base is collected;
+  // last period's OT and rest-day allowances, read once per employee; the
+  // six monthly GRP shift sums and their average.
+  Currency FOtTopUp;
+  bool FPrevOtAllowancesRead = false, FPrevRdAllowancesRead = false;
+  Currency FPrevOtAllowances, FPrevRdAllowances;
+  Currency FGrpShiftSlots[6];
+  Currency FGrpAverageShift;
 };
 
 // Running totals of the employee's pay, set again by each calculation pass.
@@ -313,6 +322,9 @@ class TTrxEng : public TRunContext,
   // Field handles of basic pay, day counts and salary progression, bound on
   // first use (BasicPayFields.h).
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
+  // Field handles and queries of the overtime, rest-day, shift and leave
+  // steps, bound when those steps are installed.
+  std::shared_ptr<TRateItemFields> FRateItemFields;
 
   // ---- Clock ------------------------------------------------------------------------
   // The current date and time as the steps see it (the local clock); a test
