@@ -114,6 +114,9 @@ struct TTotalsFields {
       &EIS_WAGE, &NETT_WAGE, &TOTAL_CPF, &TOTAL_SOCSO, &TOTAL_EIS, &FWL;
   TFieldHandle &LineCode, &LineAmount, &LineNo;
   TFieldHandle &CodeCode, &CodeAbsent, &CodePcbFreq;
+  // The final totals recount the deductions; the line totals stay as the
+  // last totals pass left them.
+  bool Recounting = false;
 
   // Positions the code table on `code`; false when the year has no such code.
   bool FindCode(const std::string& code) {
@@ -219,7 +222,13 @@ void WriteFinalTotals(TTrxEng& e, TTotalsFields& f) {
     PutRounded(f.CPF_WAGE, e.FEpfWage);
   PutRounded(f.SOCSO_WAGE, e.FSocsoWage);
   PutRounded(f.EIS_WAGE, e.FEisWage);
+  struct TRecount {
+    TTotalsFields& F;
+    ~TRecount() { F.Recounting = false; }
+  } recount{f};
+  f.Recounting = true;
   e.Steps.TotalDeductions(e);
+  f.Recounting = false;
   PutRounded(f.TOTAL_ALLOWANCE, e.FTotalAllowance);
   PutRounded(f.TOTAL_DEDUCTION, e.FTotalDeduction);
   RetotalAllowances(e, f);

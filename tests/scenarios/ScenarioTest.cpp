@@ -7,6 +7,7 @@
 //   run period=YYYYMM cycle=C [batch]                         the run (one per file)
 //   doubles [except Step ...]                                 steps not built yet record their
 //                                                             names instead of failing the employee
+//   without Step ...                                          a build without these steps
 //   expect outcome EMP paid | not paid: Step | error: text    what became of an employee
 //   expect rows TABLE FIELD=value ... = N                     how many rows match
 //   expect TABLE FIELD=value ... : FIELD=value ...            fields of the one matching row
@@ -125,7 +126,7 @@ TEST_P(Scenario, RunsAsWritten) {
   fx.Kit.AcceptDefaultMessageBoxes();
   std::string period = "202403", cycle = "E";
   bool batch = false, doubles = false;
-  std::vector<std::string> unbuilt;
+  std::vector<std::string> unbuilt, without;
   for (const TLine& line : lines) {
     const auto& w = line.Words;
     SCOPED_TRACE("line " + std::to_string(line.Number));
@@ -141,6 +142,8 @@ TEST_P(Scenario, RunsAsWritten) {
     } else if (w[0] == "doubles") {
       doubles = true;
       for (size_t i = 2; i < w.size(); ++i) unbuilt.push_back(w[i]);
+    } else if (w[0] == "without") {
+      without.insert(without.end(), w.begin() + 1, w.end());
     }
   }
   fx.Params.Year = std::stoi(period.substr(0, 4));
@@ -156,6 +159,20 @@ TEST_P(Scenario, RunsAsWritten) {
   e.FCycle = cycle;
   e.FBatchMode = batch;
   engine::InstallSteps(e);
+  for (const std::string& name : without) {
+    if (name == "HasFormulaLines") {
+      e.Steps.HasFormulaLines = decltype(e.Steps.HasFormulaLines)::Function();
+      continue;
+    }
+    if (name == "ComputeBasic") {
+      e.Steps.ComputeBasic = decltype(e.Steps.ComputeBasic)::Function();
+      continue;
+    }
+    bool found = false;
+    for (engine::TStep* step : e.Steps.VoidSteps())
+      if (step->Name() == name) *step = engine::TStep::Function(), found = true;
+    ASSERT_TRUE(found) << "no step " << name;
+  }
   std::map<std::string, std::vector<std::string>> traces;
   if (doubles) {
     for (engine::TStep* step : e.Steps.VoidSteps()) {
