@@ -70,6 +70,10 @@ void TransferLines(TTrxEng& e, bool withRecurring) {
   TEngineSteps& s = e.Steps;
   if (withRecurring) {
     s.TransferRecurringItems(e);
+    // The standing records may have brought formula lines in (the driver
+    // replaces the lines of a standing-pay run): they are cleared and
+    // valued by the formula pass like the lines that were there before.
+    e.FHasFormulaLines = s.HasFormulaLines(e);
     s.TransferShift(e);
   }
   WithoutStatutoryFlags(e, s.RecalculateAllowanceLines);

@@ -22,7 +22,7 @@ const std::string Prepare =
     "LoadPayGroupDates LoadPayTypeHours LoadWorkDays LoadPayGroupHours CheckProgressionAge LoadSalaries "
     "LoadEmployeeRates LoadStatutoryCategories LoadChildRelief HasFormulaLines";
 const std::string Lines =
-    "TransferRecurringItems TransferShift RecalculateAllowanceLines OtBaseOfAllowances TransferRestDay "
+    "TransferRecurringItems HasFormulaLines TransferShift RecalculateAllowanceLines OtBaseOfAllowances TransferRestDay "
     "TransferOvertime OtBaseOfNplItems TransferNplDays TransferNplHours TransferAbsence";
 const std::string SecondPassLines =
     "RecalculateAllowanceLines OtBaseOfAllowances TransferRestDay TransferOvertime OtBaseOfNplItems "

@@ -33,6 +33,7 @@
 #include "catalogue/RunFixture.h"
 #include "engine/Flow.h"
 #include "engine/core/TransactionScope.h"
+#include "side/formula/FormFormula.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -154,6 +155,8 @@ TEST_P(Scenario, RunsAsWritten) {
   // The run: every selected employee in its own transaction; an employee
   // that fails is rolled back and named in the error log, and the run goes on.
   catalogue::TPayMod& cat = fx.BoundPayMod();
+  // The formula window comes with every pay run window.
+  formula::TFormulaWindowScope formulaWindow(fx.DataModule().AdsConnection1);
   engine::TTrxEng e(fx.DataModule(), cat, fx.Params.Year);
   e.SetRunPeriod(cat.RunPeriod());
   e.FCycle = cycle;
