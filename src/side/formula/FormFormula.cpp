@@ -203,10 +203,11 @@ void TFormFormula1::OpenTables() {
   OpenTable(tblForTrx);
   OpenTable(tblFormula);
   for (db::TTable* table : {&tblEmpLvtx, &tblLeaveSet}) {
-    if (table->Active())
+    if (table->Active()) {
       table->Refresh();
-    else
+    } else {
       table->Open();
+    }
   }
 }
 
@@ -354,11 +355,12 @@ void TFormFormula1::FillFormulaVariables(engine::TTrxEng& e) {
   const std::string user = e.Cat().RunParameters().UserId;
   OpenTables();
   const int userWidth = tblForTrx.FieldByName("USERID").Size();
-  if (static_cast<int>(user.size()) > userWidth)
+  if (static_cast<int>(user.size()) > userWidth) {
     throw EFormulaVariableError(e.EmployeeMessage("The user id '" + user + "' is longer than the " +
                                                   std::to_string(userWidth) +
                                                   " characters of FORTRX.USERID; the formula variables cannot be "
                                                   "written."));
+  }
   // The user's row is replaced, never updated.
   if (tblForTrx.FindKey({Variant(user)})) tblForTrx.Delete();
   tblForTrx.Append();

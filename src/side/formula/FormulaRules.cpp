@@ -77,9 +77,10 @@ std::vector<std::string> ScriptLines(std::string_view text) {
   return lines;
 }
 
+// The largest amount money holds, in whole ringgit.
+constexpr double MaxAmount = 922337203685477.0;
+
 std::string FormulaResultProblem(const std::string& text) {
-  // The largest amount money holds, in whole ringgit.
-  constexpr double MaxAmount = 922337203685477.0;
   const std::string trimmed = rtl::Trim(text);
   if (trimmed.empty()) return "the formula gave no value";
   const std::string shown = trimmed.size() > 40 ? trimmed.substr(0, 40) + "..." : trimmed;
