@@ -332,6 +332,40 @@ TEST_F(ClaimsTransferTest, ASemiMonthlyEndMonthRunStampsOnlyClaimsApprovedAfterT
   EXPECT_DOUBLE_EQ(fx.Run.Company.Value("P_DTRXAW", "AMOUNT", {{"EMPCODE", "E2"}}).AsDouble(), 16.0);
 }
 
+TEST_F(ClaimsTransferTest, ALeaverIsStampedWithClaimsUpToNow) {
+  TEngineFixture fx;
+  fx.AddEmployee("E3", {{"HIRED_DATE", Date(2024, 3, 5)}, {"TERMINATION_DATE", Date(2024, 3, 18)}});
+  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "ECLAIM"},
+                                     {"YEAR", 2024},
+                                     {"PERIOD", "202403"},
+                                     {"START_DATE", Date(2024, 2, 21)},
+                                     {"END_DATE", Date(2024, 3, 20)}});
+  fx.Run.Company.Insert("PGRP_TRX", {{"PAY_GROUP", "EAPP"},
+                                     {"YEAR", 2024},
+                                     {"PERIOD", "202403"},
+                                     {"START_DATE", Date(2024, 3, 1)},
+                                     {"END_DATE", Date(2024, 3, 31)}});
+  // Incurred after the claim period, approved before now (25 March noon);
+  // then one approved after now.
+  for (int approved : {25, 26})
+    fx.Run.Company.Insert("MEDICAL", {{"EMPCODE", "E3"},
+                                      {"ALLW_DED_CODE", "MEAL"},
+                                      {"CLAIM_APPROVED", true},
+                                      {"MEDICAL_DATE", Date(2024, 3, 22)},
+                                      {"APPROVED_DATE", Date(2024, 3, approved)},
+                                      {"IS_ALLOWANCE", true},
+                                      {"EMPLOYER_AMOUNT", 1.0 * approved}});
+  engine::TTrxEng& e = fx.Engine();
+  items::InstallClaimSteps(e);
+  e.FNow = [] { return platform::rtl::EncodeDateTime(2024, 3, 25, 12, 0, 0, 0); };
+  e.FClaimMode = "ECLAIM";
+  fx.Calculate("E3", "E");
+  const std::vector<TRecord> rows = fx.Run.Company.Rows("MEDICAL");
+  EXPECT_EQ(rows[0]["PERIOD_TO_TRANSFER"].AsString(), "202403");
+  EXPECT_TRUE(rows[1]["PERIOD_TO_TRANSFER"].IsNull());
+  EXPECT_DOUBLE_EQ(fx.Run.Company.Value("P_DTRXAW", "AMOUNT", {{"EMPCODE", "E3"}}).AsDouble(), 25.0);
+}
+
 // Overtime types 1 (current salary) and 5 (its last-month twin), 3 with no
 // twin; the salary changes on the 16th.
 class ClaimTimeTest : public ClaimsTransferTest {
