@@ -1,8 +1,6 @@
 #include "DemoCompany.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <set>
 
 #include "DataFiles.h"
@@ -54,32 +52,6 @@ void Calendars(db::TConnection& connection, const std::vector<std::string>& empl
 rtl::TDateTime DateOf(const std::string& text) {
   if (text.size() != 10) return 0;
   return rtl::EncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2)));
-}
-
-// One salary change of data/demo/13_EMP_PROS.csv: the salary from a day on.
-struct TSalaryChange {
-  rtl::TDateTime From = 0;
-  double Salary = 0;
-};
-
-// The month's basic pay of a monthly-paid employee, as the suite's host
-// writes it on the pay header before the run: each day of the month the
-// employee is employed earns 1/days of the salary in force that day (a
-// joiner, a leaver and a salary change mid-month are prorated by calendar
-// days), to the sen.
-double MonthlyBasic(int year, int month, rtl::TDateTime hired, rtl::TDateTime terminated, double salary,
-                    const std::vector<TSalaryChange>& changes) {
-  const int days = rtl::DaysInMonth(year, month);
-  double sum = 0;
-  for (int d = 1; d <= days; ++d) {
-    const rtl::TDateTime day = rtl::EncodeDate(year, month, d);
-    if ((hired != 0 && day < hired) || (terminated != 0 && day > terminated)) continue;
-    double inForce = salary;
-    for (const TSalaryChange& change : changes)
-      if (change.From <= day) inForce = change.Salary;
-    sum += inForce;
-  }
-  return std::round(sum / days * 100) / 100;
 }
 
 }  // namespace
@@ -138,42 +110,20 @@ void SetDemoInputs(db::TConnection& connection, const std::string& user, const s
     }
   // A run processes the employees that have transfer rows: every employee
   // employed in the month in the end-month run, the semi-monthly ones in the
-  // mid-month run. A monthly-paid employee's header gets the basic pay of
-  // the cycle (a semi-monthly employee's mid-month share in cycle "M", the
-  // rest at the end of the month); the others get a row that changes
-  // nothing (the header stays unlocked).
+  // mid-month run. Those without inputs get a row that changes nothing (the
+  // header stays unlocked). The run writes the month's basic pay on the
+  // headers it creates.
   const TTextRows employees = CsvToRows(files.at("09_EMPLOYEE.csv"), "demo/09_EMPLOYEE.csv");
-  const TTextRows progression = CsvToRows(files.at("13_EMP_PROS.csv"), "demo/13_EMP_PROS.csv");
   const std::size_t code = Column(employees, "EMP_NO"), semi = Column(employees, "IS_SEMI_MTH"),
-                    payType = Column(employees, "PAY_TYPE"), wage = Column(employees, "BASE_WAGE"),
-                    midPercent = Column(employees, "MID_MTH_PERCENT"), hiredAt = Column(employees, "HIRED_DATE"),
-                    leftAt = Column(employees, "TERMINATION_DATE");
+                    hiredAt = Column(employees, "HIRED_DATE"), leftAt = Column(employees, "TERMINATION_DATE");
   const int year = std::stoi(period.substr(0, 4)), month = std::stoi(period.substr(4, 2));
   const rtl::TDateTime monthStart = rtl::EncodeDate(year, month, 1);
   const rtl::TDateTime monthEnd = rtl::EncodeDate(year, month, rtl::DaysInMonth(year, month));
   for (const auto& row : employees.Rows) {
     const rtl::TDateTime hired = DateOf(row[hiredAt]), left = DateOf(row[leftAt]);
     if ((hired != 0 && hired > monthEnd) || (left != 0 && left < monthStart)) continue;
-    const bool semiMonthly = row[semi] == "T";
-    if (cycle != "E" && !semiMonthly) continue;
-    if (row[payType] == "S") {
-      std::vector<TSalaryChange> changes;
-      for (const auto& change : progression.Rows)
-        if (change[Column(progression, "EMP_CODE")] == row[code])
-          changes.push_back({DateOf(change[Column(progression, "PAY_EFFECTIVE_DATE")]),
-                             std::stod(change[Column(progression, "NEW_SALARY")])});
-      double basic = MonthlyBasic(year, month, hired, left, std::stod(row[wage]), changes);
-      if (semiMonthly) {
-        const double percent = row[midPercent].empty() ? 50 : std::stod(row[midPercent]);
-        const double mid = std::round(basic * percent) / 100;
-        basic = cycle == "M" ? mid : std::round((basic - mid) * 100) / 100;
-      }
-      char text[32];
-      std::snprintf(text, sizeof text, "%.2f", basic);
-      rows.Rows.push_back({user, row[code], "P_HTRX", "BASIC", text});
-    } else if (!withInputs.count(row[code])) {
-      rows.Rows.push_back({user, row[code], "P_HTRX", "ISLOCK", "0"});
-    }
+    if (cycle != "E" && row[semi] != "T") continue;
+    if (!withInputs.count(row[code])) rows.Rows.push_back({user, row[code], "P_HTRX", "ISLOCK", "0"});
   }
   InTransaction(connection, [&] {
     DeleteRows(connection, TableDefinition("TABLE_REF"), {{"USERID", user}});

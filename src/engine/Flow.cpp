@@ -224,6 +224,17 @@ void EditHeader(TTrxEng& e) {
 
 }  // namespace
 
+void WriteNewHeaderBasic(TTrxEng& e) {
+  catalogue::TPayMod& cat = e.Cat();
+  TTrxEng::THeaderFields& h = e.Header();
+  cat.tblEmpHtrx.Edit();
+  if (Begins(e.FPayType, "S")) {
+    h.BASIC().SetAsCurrency(e.Steps.ComputeBasic(e));
+    h.PAYDAY().SetAsFloat(e.FPayDays);
+  }
+  cat.tblEmpHtrx.Post();
+}
+
 void PrepareEmployee(TTrxEng& e) {
   catalogue::TPayMod& cat = e.Cat();
   TTrxEng::TEmployeeFields& emp = e.Employee();
@@ -385,12 +396,7 @@ void CalculateEmployee(TTrxEng& e) {
     s.TransferRecurringItems(e);
     s.TransferServicePointLine(e);
     if (e.LinkClaim() != "F") s.TransferClaims(e);
-    cat.tblEmpHtrx.Edit();
-    if (Begins(e.FPayType, "S")) {
-      h.BASIC().SetAsCurrency(s.ComputeBasic(e));
-      h.PAYDAY().SetAsFloat(e.FPayDays);
-    }
-    cat.tblEmpHtrx.Post();
+    WriteNewHeaderBasic(e);
   }
   e.FHasFormulaLines = s.HasFormulaLines(e);
   StartPass(e);

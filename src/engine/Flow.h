@@ -22,6 +22,10 @@ bool RegisterCycle(TTrxEng& engine, const std::string& mode = "");
 // is false: the calculation keeps the header in edit until its totals.
 void EnsureHeader(TTrxEng& engine, bool post = true);
 
+// A new header's basic pay: for a monthly-paid employee ("S" pay types)
+// BASIC := ComputeBasic and PAYDAY := the pay days, posted.
+void WriteNewHeaderBasic(TTrxEng& engine);
+
 // Loads the employee's settings and the company's options of the year. The
 // current employee is the current row of the employee query.
 void PrepareEmployee(TTrxEng& engine);

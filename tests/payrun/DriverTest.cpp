@@ -105,6 +105,35 @@ TEST(PayRunDriver, HeaderPresentOrMissingByOperation) {
   }
 }
 
+// A header the run creates in a pay cycle carries the month's basic pay of a
+// monthly-paid employee (as a new joiner's does); a bonus run's header and
+// a daily-paid employee's get none, and a header that exists keeps its own.
+TEST(PayRunDriver, AHeaderTheRunCreatesCarriesTheBasicPayOfTheCycle) {
+  struct Case {
+    const char* cycle;
+    const char* payType;
+    bool header;
+    double basic;
+  } cases[] = {
+      {"E", "S", false, 4321.5}, {"M", "S", false, 4321.5}, {"B", "S", false, 0},
+      {"E", "D", false, 0},      {"E", "S", true, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cycle) + " " + c.payType + (c.header ? " with header" : ""));
+    TDriverFixture fx;
+    fx.Operation = "STD_PAY";
+    fx.Cycle = c.cycle;
+    fx.AddEmployee("E001", c.payType);
+    if (c.header) fx.AddHeader("E001", c.cycle);
+    fx.AddTransferRow("E001", "P_DTRXOT", "1", 2);
+    EXPECT_EQ(fx.Run([](engine::TTrxEng& e) {
+      e.Steps.ComputeBasic = [](engine::TTrxEng&) { return platform::rtl::Currency::FromDouble(4321.5); };
+    }),
+              "");
+    EXPECT_EQ(fx.Company.Value("P_HTRX", "BASIC", {{"EMPCODE", "E001"}}).AsDouble(), c.basic);
+  }
+}
+
 TEST(PayRunDriver, EmployeesWithoutTransferRowsAndLockedRecordsArePassedOver) {
   TDriverFixture fx;
   fx.AddEmployee("E001");
