@@ -296,8 +296,16 @@ struct TWork {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int employees = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const std::string only = argc > 2 ? argv[2] : "";
+  // Options for the other benchmark programs ("--benchmark_...") are not ours.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--", 0) != 0) args.push_back(argv[i]);
+  const int employees = !args.empty() ? std::atoi(args[0].c_str()) : 10000;
+  const std::string only = args.size() > 1 ? args[1] : "";
+  if (employees <= 0) {
+    std::fprintf(stderr, "db_client_vs_sqlite: the number of employees must be a positive whole number\n");
+    return 2;
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "payrun-vs-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const std::string folder = pattern;
