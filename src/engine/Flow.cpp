@@ -2,12 +2,12 @@
 
 #include "engine/TotalsSteps.h"
 #include "engine/core/BasicPaySteps.h"
-#include "items/AllowanceLines.h"
 #include "host/Utilities.h"
-#include "items/Recurring.h"
+#include "items/AllowanceLines.h"
 #include "items/ClaimsTransfer.h"
-#include "side/formula/FormulaSteps.h"
 #include "items/RateItemSteps.h"
+#include "items/Recurring.h"
+#include "side/formula/FormulaSteps.h"
 #include "statutory/ContributionSteps.h"
 #include "statutory/TaxInstall.h"
 #include "platform/db/Field.h"
@@ -387,7 +387,6 @@ void CalculateEmployee(TTrxEng& e) {
   e.FInCalculation = true;
   PrepareEmployee(e);
 
-  TTrxEng::THeaderFields& h = e.Header();
   if (!cat.tblEmpHtrx.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)})) {
     if (EmployeeStatus(e) != "C") return;
     // A new joiner's header.

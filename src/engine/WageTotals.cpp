@@ -29,7 +29,6 @@ namespace {
 
 bool Begins(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-
 }  // namespace
 
 void CountDeductionLine(const std::string& code, Currency amount, TDeductionTotals& totals) {
