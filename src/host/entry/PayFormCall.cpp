@@ -30,8 +30,7 @@ namespace {
 void RunPayRunWindow(TDataModule1& context, const TParamBlock& block, const TRunModeRule& rule,
                      const std::string& period) {
   auto form = ui::CreateForm<front::TFormMain>(context);
-  // The user formula window belongs with every pay run window; its engine
-  // side comes with the formula evaluation.
+  // The pay run window brings its user formula window with it.
   form->Period = period;
   form->YearText = std::to_string(block.Year);
   form->Cycle = rule.Cycle;
