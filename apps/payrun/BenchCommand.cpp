@@ -4,8 +4,11 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,6 +26,49 @@
 
 namespace payrun::app {
 namespace {
+
+// The process's anonymous resident memory (heap and stacks, not the
+// database file the client maps into memory), in KiB.
+long AnonymousKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+// The largest AnonymousKiB while it lives, sampled every 20 ms.
+class TPeakAnonymous {
+ public:
+  TPeakAnonymous() : FThread([this] {
+      while (!FStop) {
+        Sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }) {}
+  ~TPeakAnonymous() { Stop(); }
+  long Stop() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    Sample();
+    return FPeak;
+  }
+
+ private:
+  void Sample() {
+    const long now = AnonymousKiB();
+    if (now > FPeak) FPeak = now;
+  }
+  std::atomic<bool> FStop{false};
+  std::atomic<long> FPeak{0};
+  std::thread FThread;
+};
 
 struct TBenchOptions {
   int Employees = 10000;
@@ -101,12 +147,14 @@ int RunBench(const TBenchOptions& o) {
   call.Cycle = 1;
   call.Ui = "none";
   std::string error;
+  TPeakAnonymous heap;
   const auto start = std::chrono::steady_clock::now();
   {
     TLibraryOutputToStderr quiet;
     error = library.Call(call);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long peakHeapKiB = heap.Stop();
   platform::db::TConnection connection;
   connection.Connect(company.Path());
   const long long selected = o.Employees - company.RejectedEmployees();
@@ -129,7 +177,10 @@ int RunBench(const TBenchOptions& o) {
   std::printf("run time           %s\n", line);
   std::printf("employees/second   %.1f\n", seconds > 0 ? static_cast<double>(selected) / seconds : 0.0);
   std::printf("per employee       %.3f ms\n", selected > 0 ? seconds * 1000.0 / static_cast<double>(selected) : 0.0);
-  std::printf("peak memory        %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory        %.1f MiB (resident, with the database file mapped into memory)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak heap          %.1f MiB (anonymous memory during the run)\n",
+              static_cast<double>(peakHeapKiB) / 1024.0);
   if (!firstError.empty()) std::printf("first error line   %s\n", firstError.c_str());
   if (!error.empty()) {
     std::cout.flush();
