@@ -224,6 +224,8 @@ void EditHeader(TTrxEng& e) {
 
 }  // namespace
 
+bool PaysBasic(const std::string& cycle) { return cycle == "E" || cycle == "M" || IsNumberedCycle(cycle); }
+
 void WriteNewHeaderBasic(TTrxEng& e) {
   catalogue::TPayMod& cat = e.Cat();
   TTrxEng::THeaderFields& h = e.Header();

@@ -25,6 +25,9 @@ void EnsureHeader(TTrxEng& engine, bool post = true);
 // A new header's basic pay: for a monthly-paid employee ("S" pay types)
 // BASIC := ComputeBasic and PAYDAY := the pay days, posted.
 void WriteNewHeaderBasic(TTrxEng& engine);
+// Whether the cycle pays the month's basic: end month, mid month and the
+// weekly cycles "1" to "6".
+bool PaysBasic(const std::string& cycle);
 
 // Loads the employee's settings and the company's options of the year. The
 // current employee is the current row of the employee query.

@@ -165,21 +165,23 @@ std::vector<TAllowanceLines::TRecord> TAllowanceLines::Records(const std::string
     table.SetRange({Variant(E.FEmpNo), Variant(code), Variant("T")}, {Variant(E.FEmpNo), Variant(code)});
   else
     table.SetRange({Variant(E.FEmpNo), Variant(code)}, {Variant(E.FEmpNo), Variant(code)});
-  auto date = [&](const char* field) {
-    db::TField& f = table.FieldByName(field);
-    return f.IsNull() ? NoDate : f.AsDateTime();
-  };
+  db::TField &effDate = table.FieldByName("EFFDATE"), &endDate = table.FieldByName("ENDDATE"),
+             &startMonth = table.FieldByName("START_MTH"), &startYear = table.FieldByName("START_YEAR"),
+             &endMonth = table.FieldByName("END_MTH"), &endYear = table.FieldByName("END_YEAR"),
+             &payMonthly = table.FieldByName("IS_PAY_MONTHLY"), &amt = table.FieldByName("AMT"),
+             &id = table.FieldByName("ID");
+  auto date = [](db::TField& f) { return f.IsNull() ? NoDate : f.AsDateTime(); };
   for (; !table.Eof(); table.Next()) {
     TRecord r;
-    r.Term.EffDate = date("EFFDATE");
-    r.Term.EndDate = date("ENDDATE");
-    r.Term.StartMonth = static_cast<int>(table.FieldByName("START_MTH").AsInteger());
-    r.Term.StartYear = static_cast<int>(table.FieldByName("START_YEAR").AsInteger());
-    r.Term.EndMonth = static_cast<int>(table.FieldByName("END_MTH").AsInteger());
-    r.Term.EndYear = static_cast<int>(table.FieldByName("END_YEAR").AsInteger());
-    r.PayMonthly = table.FieldByName("IS_PAY_MONTHLY").AsString();
-    r.Amt = table.FieldByName("AMT").AsCurrency();
-    r.Id = static_cast<std::int32_t>(table.FieldByName("ID").AsInteger());
+    r.Term.EffDate = date(effDate);
+    r.Term.EndDate = date(endDate);
+    r.Term.StartMonth = static_cast<int>(startMonth.AsInteger());
+    r.Term.StartYear = static_cast<int>(startYear.AsInteger());
+    r.Term.EndMonth = static_cast<int>(endMonth.AsInteger());
+    r.Term.EndYear = static_cast<int>(endYear.AsInteger());
+    r.PayMonthly = payMonthly.AsString();
+    r.Amt = amt.AsCurrency();
+    r.Id = static_cast<std::int32_t>(id.AsInteger());
     records.push_back(r);
   }
   table.CancelRange();

@@ -122,6 +122,8 @@ void TClaimsTransfer::ReadSettings() {
   FSeventhId = values.CustomIds[6];
   FRunUser = values.UserId;
   Q = std::make_unique<TQueries>(E.Cat().tblMedClaim.Connection());
+  // The year's overtime types pair once per run.
+  BuildOtPairing();
   FSettingsRead = true;
 }
 
@@ -150,7 +152,6 @@ void TClaimsTransfer::TransferClaims() {
     return;
   }
   if (E.FClaimMode == "ECLAIM") StampClaimPeriod();
-  BuildOtPairing();
   TransferMoneyClaims();
   if (FMetTimeClaim) TransferClaimTime();
   if (FSecondId == "TRAMONT") TransferInstalments();

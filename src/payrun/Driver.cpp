@@ -310,15 +310,6 @@ void TPayRunDriver::BatchEmployee() {
   FEmployeeScope.reset();
 }
 
-namespace {
-
-// The cycles that pay the month's basic: end month, mid month and weekly.
-bool IsPayCycle(const std::string& cycle) {
-  return cycle == "E" || cycle == "M" || (cycle.size() == 1 && cycle[0] >= '1' && cycle[0] <= '6');
-}
-
-}  // namespace
-
 void TPayRunDriver::TransferEmployee() {
   engine::TTrxEng& e = *FEngine;
   const std::string& op = FForm.Operation;
@@ -336,7 +327,7 @@ void TPayRunDriver::TransferEmployee() {
     // A header the run creates in a pay cycle carries the month's basic
     // pay, as a new joiner's does; otherwise a monthly-paid employee would
     // be paid no basic without a word.
-    if (IsPayCycle(FForm.Cycle)) engine::WriteNewHeaderBasic(e);
+    if (engine::PaysBasic(FForm.Cycle)) engine::WriteNewHeaderBasic(e);
     if (FForm.Cycle != "B") TransferEngineInputs();
     if (!FindHeader()) {
       Log("Transfer Employee : " + e.FEmpNo + " - Failed");

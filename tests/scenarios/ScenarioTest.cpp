@@ -172,8 +172,11 @@ TEST_P(Scenario, RunsAsWritten) {
       continue;
     }
     bool found = false;
-    for (engine::TStep* step : e.Steps.VoidSteps())
-      if (step->Name() == name) *step = engine::TStep::Function(), found = true;
+    for (engine::TStep* step : e.Steps.VoidSteps()) {
+      if (step->Name() != name) continue;
+      *step = engine::TStep::Function();
+      found = true;
+    }
     ASSERT_TRUE(found) << "no step " << name;
   }
   std::map<std::string, std::vector<std::string>> traces;
