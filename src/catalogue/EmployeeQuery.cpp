@@ -18,14 +18,8 @@ void AddColumns(db::TSqlLines& sql, const char* table, std::initializer_list<con
   for (const char* column : columns) sql.Add(std::string("  ") + table + ".\"" + column + "\",");
 }
 
-}  // namespace
-
-void BuildEmployeeQuery(db::TQuery& query, const std::string& customId, const std::string& userId) {
-  // Free tables of the embedded store carry no table password to register.
-  query.Close();
-  db::TSqlLines& sql = query.SQL();
-  sql.Clear();
-  sql.Add("SELECT ");
+// The select list of the employee rows.
+void AddEmployeeColumns(db::TSqlLines& sql, const std::string& customId) {
   AddColumns(sql, "EMPLOYEE",
              {"EMP_NAME",
               "EMP_NO",
@@ -131,10 +125,30 @@ void BuildEmployeeQuery(db::TQuery& query, const std::string& customId, const st
   AddColumns(sql, "EMPLOYMT", {"FESTIVAL_ADVANCE"});
   sql.Add("  EMPSERV.\"LEN_OF_SVS_MTH\" AS LEN_OF_SVS_MTH_1,");
   sql.Add("  EMPSERV.\"LEN_OF_SVS_YRS\" AS LEN_OF_SVS_YRS_1");
+}
+
+}  // namespace
+
+void BuildEmployeeQuery(db::TQuery& query, const std::string& customId, const std::string& userId,
+                        TEmployeeSelect select) {
+  // Free tables of the embedded store carry no table password to register.
+  query.Close();
+  db::TSqlLines& sql = query.SQL();
+  sql.Clear();
+  sql.Add("SELECT ");
+  if (select == TEmployeeSelect::Keys)
+    sql.Add("  EMPLOYEE.EMP_NO");
+  else
+    AddEmployeeColumns(sql, customId);
   sql.Add("FROM EMPLOYEE ");
   sql.Add("  INNER JOIN EMPLOYMT ON ( EMPLOYMT.EMP_NO = EMPLOYEE.EMP_NO ) ");
   // The user goes in as a parameter, never into the text.
-  sql.Add("  INNER JOIN EMPSERV ON ( EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID ) ");
+  if (select == TEmployeeSelect::Slice)
+    sql.Add(
+        "  INNER JOIN EMPSERV ON ( EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
+        "AND EMPLOYEE.EMP_NO >= :FIRST_EMP_NO AND EMPLOYEE.EMP_NO <= :LAST_EMP_NO ) ");
+  else
+    sql.Add("  INNER JOIN EMPSERV ON ( EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID ) ");
   sql.Add("WHERE EMPLOYEE.EMP_NO <> '' ");
   query.ParamByName("USERID").SetAsString(userId);
 }

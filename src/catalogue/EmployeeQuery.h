@@ -14,13 +14,21 @@ namespace payrun::catalogue {
 // from the user's EMPSERV row instead of the employee record.
 constexpr const char* OffshoreCustomId = "OFFSHORE";
 
+// What the employee query selects: every row with all its columns; the
+// employee numbers only; or the rows whose employee number lies between the
+// parameters :FIRST_EMP_NO and :LAST_EMP_NO (both included), so that a run
+// over a large company holds one slice of its employees at a time.
+enum class TEmployeeSelect { Rows, Keys, Slice };
+
 // Writes the employee query up to its condition on the employee number:
 // SELECT, the employee columns, the date columns (from EMPSERV when
 // customId is "OFFSHORE"), FROM EMPLOYEE joined with EMPLOYMT and with the
 // user's EMPSERV rows, and WHERE EMPLOYEE.EMP_NO <> ''. The user is the
 // query parameter :USERID, set here. Closes the query and clears its text
-// first.
-void BuildEmployeeQuery(platform::db::TQuery& query, const std::string& customId, const std::string& userId);
+// first. The bounds of a slice are a condition of the EMPSERV join, so
+// that they hold whatever the host's filter fragments after WHERE say.
+void BuildEmployeeQuery(platform::db::TQuery& query, const std::string& customId, const std::string& userId,
+                        TEmployeeSelect select = TEmployeeSelect::Rows);
 
 // Adds the host's two filter fragments, each as one line as given (an empty
 // fragment is an empty line), and the order by employee number. A fragment

@@ -570,9 +570,13 @@ void TPayMod::CloseAll() {
   for (auto it = FAll.rbegin(); it != FAll.rend(); ++it) (*it)->Close();
 }
 
-void TPayMod::BuildEmployeeQuery() {
-  catalogue::BuildEmployeeQuery(qryEmp, host::LibraryValues().CustomIds[6], FParams.UserId);
+void TPayMod::BuildEmployeeQuery(TEmployeeSelect select) {
+  BuildEmployeeQuery(qryEmp, select);
   FEmployeeFilter.Reset();
+}
+
+void TPayMod::BuildEmployeeQuery(db::TQuery& query, TEmployeeSelect select) const {
+  catalogue::BuildEmployeeQuery(query, host::LibraryValues().CustomIds[6], FParams.UserId, select);
 }
 
 bool TPayMod::qryEmpFilterRecord(db::TDataSet& dataSet) { return FEmployeeFilter.Accept(dataSet); }

@@ -95,7 +95,9 @@ class TPayMod {
   // Writes the employee query up to its condition on the employee number
   // (BuildEmployeeQuery of EmployeeQuery.h) for the run's user; the pay
   // group periods of the record filter are read again.
-  void BuildEmployeeQuery();
+  void BuildEmployeeQuery(TEmployeeSelect select = TEmployeeSelect::Rows);
+  // The same for another query (the run's list of employee numbers).
+  void BuildEmployeeQuery(platform::db::TQuery& query, TEmployeeSelect select) const;
   // The employee record filter, attached to qryEmp.
   bool qryEmpFilterRecord(platform::db::TDataSet& dataSet);
 

@@ -1,5 +1,7 @@
 #include "payrun/Driver.h"
 
+#include <algorithm>
+
 #include "catalogue/EmployeeQuery.h"
 #include "catalogue/FormMsg.h"
 #include "engine/Flow.h"
@@ -116,9 +118,7 @@ void TPayRunDriver::SetUp() {
   FTransfer = std::make_unique<TTransferInputs>(*FEngine, FRun, FForm.qryBatchSummary, FForm.qryAllowTrx);
 
   // 3. The employee query.
-  FPayMod->BuildEmployeeQuery();
-  catalogue::AddEmployeeFilters(FPayMod->qryEmp, FForm.EmpFilter1, FForm.EmpFilter2);
-  FPayMod->qryEmp.Open();
+  SelectEmployees();
 
   // 4. The transfer detail rows of every run but the batch run.
   if (FForm.Operation != "BAT") {
@@ -203,7 +203,58 @@ bool TPayRunDriver::PrepareRun() {
   return true;
 }
 
+void TPayRunDriver::SelectEmployees() {
+  // A company's employee rows are wide: a run reads the selected numbers
+  // first and then the rows a slice of numbers at a time, so that what it
+  // holds does not grow with the company.
+  db::TQuery keys(&FForm.Context().AdsConnection1);
+  FPayMod->BuildEmployeeQuery(keys, catalogue::TEmployeeSelect::Keys);
+  catalogue::AddEmployeeFilters(keys, FForm.EmpFilter1, FForm.EmpFilter2);
+  db::TQuery& employees = FPayMod->qryEmp;
+  bool keysRead = false;
+  try {
+    keys.Open();
+    keysRead = true;
+  } catch (const rtl::EDatabaseError&) {
+    // A filter that names a column of the full select list (one of its
+    // names given with AS) selects only there: the rows are read at once,
+    // and an error of the filter itself is raised by that query.
+  }
+  if (keysRead) {
+    db::TField& code = keys.FieldByName("EMP_NO");
+    for (keys.First(); !keys.Eof(); keys.Next()) {
+      std::string key = code.AsString();
+      if (FEmployeeKeys.empty() || FEmployeeKeys.back() != key) FEmployeeKeys.push_back(std::move(key));
+    }
+    keys.Close();
+    FSliced = true;
+    FPayMod->BuildEmployeeQuery(catalogue::TEmployeeSelect::Slice);
+    catalogue::AddEmployeeFilters(employees, FForm.EmpFilter1, FForm.EmpFilter2);
+    return;
+  }
+  FPayMod->BuildEmployeeQuery();
+  catalogue::AddEmployeeFilters(employees, FForm.EmpFilter1, FForm.EmpFilter2);
+  employees.Open();
+}
+
 void TPayRunDriver::EmployeeLoop() {
+  if (!FSliced) {
+    EmployeeRows();
+    return;
+  }
+  db::TQuery& employees = FPayMod->qryEmp;
+  const size_t slice = std::max<size_t>(FForm.EmployeeSlice, 1);
+  for (size_t first = 0; first < FEmployeeKeys.size(); first += slice) {
+    const size_t last = std::min(first + slice, FEmployeeKeys.size()) - 1;
+    employees.Close();
+    employees.ParamByName("FIRST_EMP_NO").SetAsString(FEmployeeKeys[first]);
+    employees.ParamByName("LAST_EMP_NO").SetAsString(FEmployeeKeys[last]);
+    employees.Open();
+    EmployeeRows();
+  }
+}
+
+void TPayRunDriver::EmployeeRows() {
   db::TQuery& employees = FPayMod->qryEmp;
   db::TField& code = employees.FieldByName("EMP_NO");
   for (employees.First(); !employees.Eof(); employees.Next()) {

@@ -43,9 +43,14 @@ class TPayRunDriver {
 
  private:
   void SetUp();
+  // The selected employees' numbers (FEmployeeKeys), and the employee
+  // query set up to read them a slice at a time.
+  void SelectEmployees();
   // Steps 8 to 11; false when the run ends before any employee.
   bool PrepareRun();
   void EmployeeLoop();
+  // The employees of the employee query as opened.
+  void EmployeeRows();
   void Employee();
   void BatchEmployee();
   void TransferEmployee();
@@ -75,6 +80,10 @@ class TPayRunDriver {
   std::optional<engine::TTransactionScope> FEmployeeScope;
   int FNotPaid = 0;
   std::string FFirstMissingStep;
+  // The employee numbers of the run in order, each once, when the employee
+  // query reads slices of them; empty when it reads every row at once.
+  std::vector<std::string> FEmployeeKeys;
+  bool FSliced = false;
 };
 
 }  // namespace payrun::front

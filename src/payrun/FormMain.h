@@ -64,6 +64,8 @@ class TFormMain : public platform::ui::TForm {
   std::string EmpFilter1;
   std::string EmpFilter2;
   std::string EmpFilterKind;
+  // Employees whose rows a run reads and holds at a time.
+  size_t EmployeeSlice = 1000;
   host::TParamBlock ParamBlock;  // the caller's copy; its RunMode and Switches are the raw ones
 
   // ---- What a run leaves behind ------------------------------------------------

@@ -1,6 +1,7 @@
 #include "statutory/ChildRelief.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,7 +60,14 @@ class TLoadChildRelief {
     return counts;
   }
 
-  std::array<TChildRate, 5> Rates(TTrxEng& e) {
+  // The year's rates, read once per run: a run does not change them.
+  const std::array<TChildRate, 5>& Rates(TTrxEng& e) {
+    auto known = FRates.find(e.FYear);
+    if (known == FRates.end()) known = FRates.emplace(e.FYear, ReadRates(e)).first;
+    return known->second;
+  }
+
+  std::array<TChildRate, 5> ReadRates(TTrxEng& e) {
     std::array<TChildRate, 5> rates{};
     platform::db::TQuery& q = e.DataModule().qChildRate;
     q.Close();
@@ -81,6 +89,7 @@ class TLoadChildRelief {
   TFieldHandle &FChildYear, &FChildPeriod;
   TFieldHandle &FRateCode, &FRate100, &FRate50;
   std::vector<TFieldHandle*> FFull, FHalf;
+  std::map<int, std::array<TChildRate, 5>> FRates;  // by year
 };
 
 }  // namespace

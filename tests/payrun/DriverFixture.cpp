@@ -124,6 +124,8 @@ std::string TDriverFixture::Run(const std::function<void(engine::TTrxEng&)>& ste
     form->RunMode = Mode;
     form->Operation = Operation;
     form->Switches = Switches;
+    form->EmpFilter1 = EmpFilter1;
+    form->EmployeeSlice = EmployeeSlice;
     form->ParamBlock.UserId = User;
     form->ParamBlock.Year = 2024;
     form->ParamBlock.Month = 3;

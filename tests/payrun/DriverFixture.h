@@ -58,6 +58,8 @@ class TDriverFixture {
   std::string Switches;
   std::string User = "ADMIN";
   std::string Cycle = "E";
+  std::string EmpFilter1;
+  size_t EmployeeSlice = 1000;  // employee rows the run holds at a time
   int BusyTimeout = 0;  // milliseconds; 0 keeps the connection's default
   // What the last run left: its log lines and input switches.
   std::vector<std::string> Log;

@@ -260,6 +260,39 @@ TEST(PayRunDriver, QuotedUserIdsAndNonNumericValues) {
 
 // The log window holds at most 200 lines: before the employee that would
 // make it 202, it is cleared and receives that employee's line.
+// A run reads the employee rows a slice of employee numbers at a time; every
+// selected employee is visited once, in order, whatever the host's filter
+// says after WHERE (an OR binds looser than the run's own conditions), and
+// a filter that names a column of the full select list still selects.
+TEST(PayRunDriver, SlicedEmployeeRowsVisitEachSelectedEmployeeOnce) {
+  struct TCase {
+    std::string Filter;
+    std::vector<std::string> Visited;
+  };
+  const std::vector<TCase> cases = {
+      {"", {"E001", "E002", "E003", "E004", "E005", "E006", "E007"}},
+      {"AND EMPLOYEE.EMP_NO > 'E004' OR EMPLOYEE.EMP_NO = 'E002'", {"E002", "E005", "E006", "E007"}},
+      {"AND (LEN_OF_SVS_MTH_1 IS NULL OR LEN_OF_SVS_MTH_1 IS NOT NULL)",
+       {"E001", "E002", "E003", "E004", "E005", "E006", "E007"}},
+  };
+  TDriverFixture fx;
+  for (int n = 1; n <= 7; ++n) {
+    const std::string code = "E00" + std::to_string(n);
+    fx.AddEmployee(code);
+    fx.AddHeader(code, "E", true);  // locked: one log line each
+  }
+  fx.EmployeeSlice = 3;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Filter);
+    fx.EmpFilter1 = c.Filter;
+    EXPECT_EQ(fx.Run(), "");
+    std::vector<std::string> expected;
+    for (const std::string& code : c.Visited) expected.push_back("Employee pay record locked : " + code);
+    expected.push_back("- COMPLETED -");
+    EXPECT_EQ(fx.Log, expected);
+  }
+}
+
 TEST(PayRunDriver, TheLogWindowIsClearedPast200Lines) {
   TDriverFixture fx;
   platform::db::TConnection& db = fx.Company.Connection();

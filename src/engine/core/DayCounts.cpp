@@ -1,6 +1,8 @@
 // Work days and calendar days from the employee's working calendar.
 #include "engine/core/DayCounts.h"
 
+#include <map>
+
 #include "engine/core/BasicPayFields.h"
 #include "engine/core/TrxEng.h"
 #include "platform/db/Field.h"
@@ -34,7 +36,7 @@ namespace {
 
 // The employee's calendar records from the one dated `start` (if any) while
 // the date is not after `end`, counted.
-std::optional<TCalendarSpan> WalkCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
+std::optional<TCalendarSpan> ReadCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
   TBasicPayFields& f = BasicPayFields(e);
   auto& calendar = e.Cat().tblEmpCld;
   if (!calendar.FindKey({Variant(e.FEmpNo), Variant::FromDate(rtl::DateOf(start))})) return std::nullopt;
@@ -48,6 +50,28 @@ std::optional<TCalendarSpan> WalkCalendar(TTrxEng& e, TDateTime end, TDateTime s
   }
   if (days.empty()) return TCalendarSpan{};  // an end before the start counts nothing
   return CountCalendarSpan(days, end, start);
+}
+
+}  // namespace
+
+struct TCalendarSpans {
+  std::string EmpNo;
+  std::map<std::pair<TDateTime, TDateTime>, std::optional<TCalendarSpan>> Counted;  // (start, end)
+};
+
+namespace {
+
+std::optional<TCalendarSpan> WalkCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
+  if (!e.FCalendarSpans) e.FCalendarSpans = std::make_shared<TCalendarSpans>();
+  TCalendarSpans& spans = *e.FCalendarSpans;
+  if (spans.EmpNo != e.FEmpNo) {
+    spans.EmpNo = e.FEmpNo;
+    spans.Counted.clear();
+  }
+  const auto key = std::make_pair(start, end);
+  auto found = spans.Counted.find(key);
+  if (found == spans.Counted.end()) found = spans.Counted.emplace(key, ReadCalendar(e, end, start)).first;
+  return found->second;
 }
 
 void LogMissingCalendar(TTrxEng& e, TDateTime start) {

@@ -35,6 +35,8 @@ struct TCalendarSpan {
 std::optional<TCalendarSpan> CountCalendarSpan(const std::vector<TCalendarDay>& days, TDateTime end, TDateTime start);
 
 // ---- Over the engine's employee ------------------------------------------------
+// The engine reads the calendar (which a run does not write) once per span
+// and employee: the passes over one employee count the same spans.
 
 // The count from the employee's working calendar (EMP_CLD); nothing, and
 // no message, when there is no record dated `start`.

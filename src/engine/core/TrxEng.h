@@ -22,6 +22,7 @@
 namespace payrun::engine {
 
 struct TBasicPayFields;
+struct TCalendarSpans;
 struct TRateItemFields;
 
 using platform::rtl::Currency;
@@ -322,6 +323,8 @@ class TTrxEng : public TRunContext,
   // Field handles of basic pay, day counts and salary progression, bound on
   // first use (BasicPayFields.h).
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
+  // The spans of the employee's working calendar counted so far (DayCounts.cpp).
+  std::shared_ptr<TCalendarSpans> FCalendarSpans;
   // Field handles and queries of the overtime, rest-day, shift and leave
   // steps, bound when those steps are installed.
   std::shared_ptr<TRateItemFields> FRateItemFields;
