@@ -177,7 +177,7 @@ int RunBench(const TBenchOptions& o) {
   std::printf("run time           %s\n", line);
   std::printf("employees/second   %.1f\n", seconds > 0 ? static_cast<double>(selected) / seconds : 0.0);
   std::printf("per employee       %.3f ms\n", selected > 0 ? seconds * 1000.0 / static_cast<double>(selected) : 0.0);
-  std::printf("peak memory        %.1f MiB (resident, with the database file mapped into memory)\n",
+  std::printf("peak memory        %.1f MiB (resident, the whole process)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("peak heap          %.1f MiB (anonymous memory during the run)\n",
               static_cast<double>(peakHeapKiB) / 1024.0);

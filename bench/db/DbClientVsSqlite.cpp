@@ -96,10 +96,7 @@ class TRaw {
     // The client's settings (SqliteDriver.cpp).
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
-    std::error_code ec;
-    auto size = static_cast<long long>(std::filesystem::file_size(file, ec));
-    long long map = std::max(268435456LL, 2 * size);
-    Exec(("PRAGMA mmap_size=" + std::to_string(map)).c_str());
+    Exec("PRAGMA mmap_size=0");
     Exec("PRAGMA cache_size=-32768");
     Lookup = Prepare("SELECT rowid, EMP_NO, EMP_NAME, BASIC, DEPT, JOINED, RATE FROM EMP WHERE EMP_NO = ?1");
     Range = Prepare(

@@ -230,15 +230,11 @@ class TSqliteDriver final : public IDriver {
       // as of its last commit.
       Execute("PRAGMA journal_mode=WAL");
       Execute("PRAGMA synchronous=NORMAL");
-      // Reads go through the operating system's file cache mapped into
-      // memory, and a page cache large enough for a company's key pages.
-      // The map covers the whole database and room for it to double (at
-      // least 256 MiB): a large company's file outgrows a fixed map, and
-      // pages past the map are read by system calls.
-      std::uintmax_t size = fs::file_size(file, ec);
-      if (ec) size = 0;
-      std::uintmax_t map = std::max<std::uintmax_t>(268435456, 2 * size);
-      Execute("PRAGMA mmap_size=" + std::to_string(map));
+      // Reads go through a page cache large enough for a company's key
+      // pages, and below it the operating system's file cache. The file is
+      // not mapped into memory: a run grows the file, and each growth would
+      // map it again, which cost a large company's run a third of its time.
+      Execute("PRAGMA mmap_size=0");
       Execute("PRAGMA cache_size=-32768");
     } catch (...) {
       Close();
