@@ -14,6 +14,7 @@ namespace payrun::app {
 namespace {
 
 struct CallOptions : TPayCall {
+  CallOptions() { Ui.clear(); }
   std::string Library;
 };
 
@@ -74,7 +75,7 @@ const bool registered = RegisterCommand(30, [](CLI::App& root) {
                   "Printer number in the printer list for reports; negative for the default printer");
   cmd->add_option("--ui", options->Ui,
                   "console: windows in this terminal; none: no questions asked, windows are cancelled and "
-                  "messages printed")
+                  "messages printed (default: PAYRUN_UI of the environment, else console)")
       ->check(CLI::IsMember({"console", "none"}));
   cmd->add_option("--library", options->Library, "The pay-run library to load (default: libpayrun.so beside payrun)");
   cmd->callback([options] { ExitCode() = RunCall(*options); });

@@ -69,7 +69,7 @@ std::string TPayLibrary::Call(const TPayCall& o) {
   auto lastError = reinterpret_cast<LastErrorProc>(FLastError);
   // The library reads the toolkit backend from the environment: the block has
   // no slot for it.
-  setenv("PAYRUN_UI", o.Ui.c_str(), 1);
+  if (!o.Ui.empty()) setenv("PAYRUN_UI", o.Ui.c_str(), 1);
   const int period = o.Period != 0 ? o.Period : o.Year * 100 + o.Month;
   static const std::string empty;
   init(0, 0);

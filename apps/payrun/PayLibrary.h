@@ -23,6 +23,8 @@ struct TPayCall {
   std::string Filter2;
   std::string FilterKind;
   int Printer = -1;
+  // The toolkit backend, handed to the library through PAYRUN_UI; empty
+  // leaves PAYRUN_UI as the environment has it (the library's default: console).
   std::string Ui = "console";
 };
 
@@ -43,7 +45,7 @@ class TPayLibrary {
   TPayLibrary& operator=(const TPayLibrary&) = delete;
 
   // One call of DLLInitProc and DLLFmPayForm; the library's last error, or
-  // empty. The toolkit backend goes to the library through PAYRUN_UI.
+  // empty.
   std::string Call(const TPayCall& call);
 
  private:

@@ -9,16 +9,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/CompanyFile.h"
 #include "platform/rtl/Exceptions.h"
+#include "support/CompanyFixture.h"
+#include "support/FontCacheLeaks.h"
 
 namespace {
 
@@ -312,4 +317,53 @@ TEST_F(HostProgram, OverlongScriptFileIsRefusedUnread) {
   EXPECT_EQ(o.Err, "payrun: " + script + ": Formula too long: more than 1048576 characters\n");
   std::ofstream(script) << "function GetValue: Integer; begin Result := 7 end;";
   EXPECT_EQ(Run({"script", script}).Out, "7\n");
+}
+
+// The staff salary and service point window of a real call: the person
+// withholds, closes the pay run window and saves the deduction report that
+// the preview shows as a PDF (the windows answered by a testing script).
+TEST_F(HostProgram, WithheldCallSavesTheDeductionReportAsAPdf) {
+  payrun::test::TCompanyFixture company;
+  company.Insert("PAYPARA1", {{"YEAR", "2024"}, {"LOCK", "F"}});
+  company.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}});
+  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
+  company.Insert("CODE", {{"CODE", "G10"}, {"CATEGORY", "JOB"}, {"DAY", 10.0}});
+  for (const auto& [code, name, salary] : {std::tuple{"E001", "Aminah", 3000.0}, std::tuple{"E002", "Bala", 1234.5}}) {
+    company.Insert("EMPLOYEE", {{"EMP_NO", code}, {"EMP_NAME", name}, {"JOB_GRADE_CODE", "G10"}});
+    company.Insert("EMPSERV", {{"EMP_NO", code}, {"USERID", "ADMIN"}, {"NEW_SALARY", salary}});
+    company.Insert("P_HTRX", {{"EMPCODE", code}, {"PERIOD", "202403"}, {"CYCLE", "E"}});
+  }
+  const std::string pdf = FDir + "/deduction.pdf";
+  std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
+  std::ofstream script(FDir + "/ui-script");
+  script << "modal ServPoint input PageControl1 1; press Button1; press BitBtnClose\n"
+         << "modal FormMain press BitBtnCancel\n"
+         << "preview save " << pdf << "\n";
+  script.close();
+  TOutcome o = RunPayrun({{"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month", "3",
+                           "--mode", "WITHHELD", "--cycle", "1"},
+                          FDir,
+                          {{"PAYRUN_UI", "testing"},
+                           {"PAYRUN_UI_SCRIPT", FDir + "/ui-script"},
+                           {"PAYRUN_UI_RECORD", FDir + "/ui-record"},
+                           {"LSAN_OPTIONS", "suppressions=" + FDir + "/lsan.supp"},
+                           {"TEMP", ""},
+                           {"TMPDIR", ""}}});
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  const std::string record = ReadAll(FDir + "/ui-record");
+  EXPECT_NE(record.find("preview Staff Salary & Service Point Deduction Report\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("action save " + pdf + "\n"), std::string::npos) << record;
+  EXPECT_EQ(record.find("failure"), std::string::npos) << record;
+
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+  SCOPED_TRACE(text);
+  EXPECT_NE(text.find("Salary withheld"), std::string::npos);
+  EXPECT_NE(text.find("-123.45"), std::string::npos);
+  const size_t total = text.find("Grand Total");
+  ASSERT_NE(total, std::string::npos);
+  const std::string totalLine = text.substr(total, text.find('\n', total) - total);
+  EXPECT_NE(totalLine.find("-423.45"), std::string::npos) << totalLine;
 }

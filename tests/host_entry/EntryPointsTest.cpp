@@ -89,6 +89,13 @@ class ExportedLibrary : public ::testing::Test {
   std::string FScript, FRecord;
 };
 
+// The PDF drawing comes in its own plugin, loaded when a report is saved or
+// printed: the exported library alone brings no font or drawing library.
+TEST_F(ExportedLibrary, BringsNoFontOrDrawingLibrary) {
+  for (const char* library : {"libfontconfig.so.1", "libcairo.so.2", "libpangocairo-1.0.so.0"})
+    EXPECT_EQ(dlopen(library, RTLD_LAZY | RTLD_NOLOAD), nullptr) << library;
+}
+
 TEST_F(ExportedLibrary, MissingCompanySetupRefusesTheRunAndTellsTheHost) {
   std::string error = Run({.Mode = "TRANSFER", .Year = 2025}, "box OK Company Setup\n");
   EXPECT_EQ(error, "Operation Aborted! Company Setup for Year: 2025 DID NOT EXIST!");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
@@ -152,6 +153,24 @@ TEST(ReportPdf, TextOfThePdfShowsLinesSubtotalsAndGrandTotalOnAPageFittingLetter
   EXPECT_GT(width, 590.0);
 }
 
+TEST(ReportPdf, AFullPageOfTheWidestLinesIsDrawnInsideThePage) {
+  // Every line as wide as a line may be, its number at both ends.
+  std::vector<std::string> lines;
+  for (int i = 1; i <= TReport::DefaultLinesPerPage; ++i) {
+    char start[8];
+    char end[8];
+    std::snprintf(start, sizeof start, "<%02d", i);
+    std::snprintf(end, sizeof end, "%02d>", i);
+    lines.push_back(start + std::string(TReport::MaxLineWidth - 6, '.') + end);
+  }
+  TTempDir dir;
+  const std::string file = (dir.Path / "full.pdf").string();
+  WritePdf(TReportPages("Full page", {lines}), file);
+  // pdftotext leaves out what lies beyond the page's edges.
+  const std::string text = RunCommand("pdftotext -layout '" + file + "' -");
+  for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << " in:\n" << text;
+}
+
 TEST(ReportPdf, AnUnwritableFileIsAnError) {
   EXPECT_ANY_THROW(WritePdf(TwoGroupReport().Render(), "/nonexistent-folder/x/report.pdf"));
 }
@@ -173,6 +192,6 @@ TEST(ReportPrinting, APrintedReportReachesTheChosenOrTheDefaultPrinterAsPdf) {
   EXPECT_FALSE(PrintReport(pages, "Broken", temp.Path.string(), error, PAYRUN_FAKE_CUPS_PRINT));
   EXPECT_EQ(error, "The printer refused the report: printer stopped");
   EXPECT_FALSE(PrintReport(pages, "Office", temp.Path.string(), error, "/nonexistent/libcups.so.2"));
-  EXPECT_EQ(error, "The print system (CUPS) is not available");
+  EXPECT_EQ(error.rfind("The print system (CUPS) is not available: /nonexistent/libcups.so.2: ", 0), 0u) << error;
   unsetenv("FAKE_CUPS_SPOOL");
 }

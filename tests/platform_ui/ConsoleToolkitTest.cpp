@@ -5,18 +5,22 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SampleForm.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ConsoleToolkit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PreviewDocument.h"
 #include "platform/ui/TabSheet.h"
 #include "platform/ui/ToolkitScope.h"
 
 using namespace payrun::platform::ui;
+using payrun::platform::rtl::EPayrunError;
 using payrun::platform::ui::testing::TSampleForm;
 using Clock = std::chrono::steady_clock;
 
@@ -295,4 +299,50 @@ TEST(ConsoleToolkit, FieldsTabsAndGridRowsAreFilledInByName) {
   EXPECT_TRUE(console.Printed("  ! There is no field ChkWithheld to fill in"));
   EXPECT_TRUE(console.Printed("[C]lose\n")) << "a caption without a marked letter gets its first letter";
   EXPECT_TRUE(console.Printed("Choose a letter or Name=value: "));
+}
+
+namespace {
+struct TOnePageReport : TPreviewDocument {
+  std::string Title() const override { return "Staff Salary & Service Point Withhold Report"; }
+  int PageCount() const override { return 1; }
+  std::string PageText(int) const override { return "Grand Total 300.00"; }
+};
+}  // namespace
+
+TEST(ConsoleToolkit, APersonSavesThePreviewedReportAsPdfAndPrintsIt) {
+  // Save under the proposed name, save under a typed name that fails,
+  // (its message box taking OK), print, a wrong answer, close.
+  TConsole console("s\n\ns\n /x/r.pdf \n\np\nq\nc\n");
+  std::vector<std::string> saved;
+  int printed = 0;
+  TPreviewActions actions;
+  actions.SavePdf = [&](const std::string& path) {
+    if (path == "/x/r.pdf") throw EPayrunError("Cannot write the report file /x/r.pdf");
+    saved.push_back(path);
+  };
+  actions.Print = [&] { ++printed; };
+  actions.PrinterName = "Laser";
+  Toolkit().PreviewReport(TOnePageReport(), actions);
+  EXPECT_EQ(saved, (std::vector<std::string>{"Staff-Salary-Service-Point-Withhold-Report.pdf"}));
+  EXPECT_EQ(printed, 1);
+  const std::string& out = console.Out.str();
+  EXPECT_NE(out.find("Grand Total 300.00\n[S]ave as PDF  [P]rint (Laser)  [C]lose\n> "
+                     "File name [Staff-Salary-Service-Point-Withhold-Report.pdf]: "
+                     "Saved as Staff-Salary-Service-Point-Withhold-Report.pdf\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("=== Error ===\nCannot write the report file /x/r.pdf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Sent to the Laser\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("! Answer with [S]ave as PDF  [P]rint (Laser)  [C]lose"), std::string::npos) << out;
+}
+
+TEST(ConsoleToolkit, WithoutAPersonThePreviewOnlyPrintsItsPages) {
+  TConsole console("s\nr.pdf\n", /*terminal=*/false);
+  bool saved = false;
+  TPreviewActions actions;
+  actions.SavePdf = [&](const std::string&) { saved = true; };
+  Toolkit().PreviewReport(TOnePageReport(), actions);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(console.Printed("Grand Total 300.00\n")) << console.Out.str();
+  EXPECT_FALSE(console.Printed("Save as PDF")) << console.Out.str();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PreviewDocument.h"
 #include "platform/ui/ScriptFile.h"
 #include "platform/ui/TestingToolkit.h"
 #include "platform/ui/ToolkitScope.h"
@@ -43,6 +44,8 @@ TEST(TestingScriptFile, BadLinesAreNamedByNumber) {
       {"box Perhaps\n", "Testing script, line 1: 'Perhaps' is not a button"},
       {"modal F press A; wiggle B\n", "Testing script, line 1: unknown step 'wiggle B'"},
       {"key f1\n", "Testing script, line 1: unknown key 'f1'"},
+      {"box OK\npreview save a.pdf; fax\n", "Testing script, line 2: unknown preview step 'fax'"},
+      {"preview save\n", "Testing script, line 1: unknown preview step 'save'"},
   };
   for (const Case& c : cases) {
     TTestingToolkit toolkit;
@@ -54,4 +57,31 @@ TEST(TestingScriptFile, BadLinesAreNamedByNumber) {
       EXPECT_STREQ(e.what(), c.error);
     }
   }
+}
+
+TEST(TestingScriptFile, APreviewScriptSavesAndPrintsAndTheRecordSaysWhatFailed) {
+  TTestingToolkit toolkit;
+  TToolkitScope scope(toolkit);
+  std::istringstream script(
+      "preview save /tmp/my reports/r.pdf; print\n"
+      "box OK printer stopped\n");
+  LoadTestingScript(toolkit, script);
+  struct TDoc : TPreviewDocument {
+    std::string Title() const override { return "Withhold Report"; }
+    int PageCount() const override { return 1; }
+    std::string PageText(int) const override { return "Grand Total"; }
+  } doc;
+  std::string saved;
+  TPreviewActions actions;
+  actions.SavePdf = [&](const std::string& path) { saved = path; };
+  actions.Print = [] { throw payrun::platform::rtl::EPayrunError("printer stopped"); };
+  Toolkit().PreviewReport(doc, actions);
+  EXPECT_EQ(saved, "/tmp/my reports/r.pdf");
+  std::ostringstream record;
+  WriteTestingRecord(toolkit, record);
+  EXPECT_NE(record.str().find("box Error OK |printer stopped\n"), std::string::npos) << record.str();
+  EXPECT_NE(record.str().find("page 1 Grand Total\naction save /tmp/my reports/r.pdf\naction print (failed)\n"),
+            std::string::npos)
+      << record.str();
+  toolkit.VerifyDone();
 }

@@ -152,3 +152,23 @@ TEST_F(TestingToolkitTest, PreviewsAndPrintersComeFromTheTest) {
   EXPECT_EQ(Toolkit().Printers(), (std::vector<std::string>{"Office", "Laser"}));
   EXPECT_EQ(Toolkit().DefaultPrinter(), "Laser");
 }
+
+TEST_F(TestingToolkitTest, APreviewScriptMustFitWhatThePreviewOffersAndBeUsed) {
+  struct TDoc : TPreviewDocument {
+    std::string Title() const override { return "Report"; }
+    int PageCount() const override { return 1; }
+    std::string PageText(int) const override { return "text"; }
+  } doc;
+  TPreviewActions saveOnly;
+  saveOnly.SavePdf = [](const std::string&) {};
+  kit.ScriptPreview(TPreviewScript().Print());
+  EXPECT_THROW(Toolkit().PreviewReport(doc, saveOnly), EUnscriptedUi);
+  EXPECT_EQ(kit.Failures(), (std::vector<std::string>{"Preview \"Report\" offers no Print"}));
+
+  kit.Reset();
+  kit.ScriptPreview(TPreviewScript().SavePdf("r.pdf"));
+  EXPECT_THROW(kit.VerifyDone(), EUnscriptedUi);
+  Toolkit().PreviewReport(doc, saveOnly);
+  EXPECT_EQ(kit.Previews().back().Actions, (std::vector<std::string>{"save r.pdf"}));
+  kit.VerifyDone();
+}

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +135,23 @@ class ServPointFixture : public ::testing::Test {
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(raw);
+  }
+
+  // The text of a PDF file, its layout kept (pdftotext of poppler-utils).
+  static std::string PdfText(const std::string& file) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + file + "' - 2>&1").c_str(), "r"), pclose);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+    return text;
+  }
+  // The line of a text that holds a piece; empty when none does.
+  static std::string LineWith(const std::string& text, const std::string& piece) {
+    const size_t at = text.find(piece);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind('\n', at);
+    const size_t end = text.find('\n', at);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? end : end - start - 1);
   }
 
   std::vector<std::string> BoxTexts() const {
@@ -619,4 +639,83 @@ TEST_F(RefundFixture, ACancelledRefundLeavesEverythingAsItWas) {
   EXPECT_TRUE(PayRuns.empty());
   EXPECT_TRUE(Kit.Previews().empty());
   Kit.VerifyDone();
+}
+
+TEST_F(ServPointFixture, TheDeductionReportIsSavedAsAPdfWithItsLinesSubtotalsAndGrandTotal) {
+  auto form = Open();
+  form->ReportOutput.PdfLibrary = PAYRUN_PDF_PLUGIN;
+  const std::string file = Db.Path() + "/deduction report.pdf";
+  ExpectPayRunWindow();
+  Kit.ScriptPreview(ui::TPreviewScript().SavePdf(file));
+  form->Button1Click();
+  ASSERT_EQ(Kit.Previews().size(), 1u);
+  EXPECT_EQ(Kit.Previews()[0].Actions, (std::vector<std::string>{"save " + file}));
+  const std::string text = PdfText(file);
+  SCOPED_TRACE(text);
+  for (const char* line :
+       {"Staff Salary & Service Point Deduction Report", "Payroll Period 202403", "Desc SALWH", "Desc SVCWH"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_NE(LineWith(text, "Chong").find("-300.00"), std::string::npos);
+  EXPECT_NE(LineWith(text, "Record Counts : 2").find("SubTotal"), std::string::npos);
+  // The subtotals of the two codes, then the sum of all four lines.
+  const size_t salary = text.find("-301.51");
+  const size_t svc = text.find("-10.30");
+  ASSERT_NE(salary, std::string::npos);
+  ASSERT_NE(svc, std::string::npos);
+  EXPECT_LT(salary, text.find("Desc SVCWH"));
+  const std::string total = LineWith(text, "Grand Total");
+  EXPECT_NE(total.find("Record Counts : 4"), std::string::npos) << total;
+  EXPECT_NE(total.find("-311.81"), std::string::npos) << total;
+  Kit.VerifyDone();
+}
+
+TEST_F(RefundFixture, TheWithheldReportGoesToThePrinterOrSaysWhyItCannot) {
+  const std::string spool = Db.Path() + "/spool";
+  std::filesystem::create_directory(spool);
+  setenv("FAKE_CUPS_SPOOL", spool.c_str(), 1);
+  struct Case {
+    const char* pdfLibrary;
+    const char* cupsLibrary;
+    bool save;
+    std::string message;  // the start of the error box's text; empty: done
+  } cases[] = {
+      {PAYRUN_PDF_PLUGIN, PAYRUN_FAKE_CUPS_PRINT, false, ""},
+      {"/nonexistent/libpayrun_pdf.so", PAYRUN_FAKE_CUPS_PRINT, true,
+       "Cannot load the PDF library /nonexistent/libpayrun_pdf.so: cannot open shared object file"},
+      {"/nonexistent/libpayrun_pdf.so", PAYRUN_FAKE_CUPS_PRINT, false, "Cannot load the PDF library /nonexistent/"},
+      {PAYRUN_PDF_PLUGIN, "/nonexistent/libcups.so.2", false,
+       "The print system (CUPS) is not available: /nonexistent/libcups.so.2: cannot open shared object file"},
+      {PAYRUN_PDF_PLUGIN, PAYRUN_FAKE_CUPS_PRINT, true, "Cannot write the report file /nonexistent/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pdfLibrary) + " " + c.cupsLibrary);
+    Kit.Reset();
+    auto form = Open();
+    form->ReportOutput.PdfLibrary = c.pdfLibrary;
+    form->ReportOutput.CupsLibrary = c.cupsLibrary;
+    form->ReportOutput.Printer = "Office";
+    form->ReportOutput.TempFolder = Db.Path();
+    if (c.save)
+      Kit.ScriptPreview(ui::TPreviewScript().SavePdf("/nonexistent/folder/r.pdf"));
+    else
+      Kit.ScriptPreview(ui::TPreviewScript().Print());
+    if (!c.message.empty()) Kit.AnswerMessageBox(ui::mrOk);
+    form->Button3Click();
+    if (c.message.empty()) {
+      EXPECT_TRUE(Kit.MessageBoxes().empty());
+      const std::string text = PdfText(spool + "/Office.pdf");
+      EXPECT_NE(text.find("Staff Salary & Service Point Withhold Report"), std::string::npos) << text;
+      EXPECT_NE(LineWith(text, "Grand Total").find("409.81"), std::string::npos) << text;
+    } else {
+      ASSERT_EQ(Kit.MessageBoxes().size(), 1u);
+      EXPECT_EQ(Kit.MessageBoxes()[0].Text.rfind(c.message, 0), 0u) << Kit.MessageBoxes()[0].Text;
+      EXPECT_EQ(Kit.MessageBoxes()[0].Kind, ui::TMsgKind::Error);
+      EXPECT_NE(Kit.Previews()[0].Actions.at(0).find("(failed)"), std::string::npos);
+    }
+    Kit.VerifyDone();
+  }
+  // The PDF that waited for the printer is gone.
+  for (const auto& entry : std::filesystem::directory_iterator(Db.Path()))
+    EXPECT_NE(entry.path().filename().string().rfind("report-", 0), 0u) << entry.path();
+  unsetenv("FAKE_CUPS_SPOOL");
 }

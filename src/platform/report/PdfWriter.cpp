@@ -38,6 +38,10 @@ void WritePdf(const TReportPages& pages, const std::string& path) {
   std::unique_ptr<cairo_t, TCairoDeleter> cr(cairo_create(surface.get()));
   std::unique_ptr<PangoFontDescription, TFontDeleter> font(pango_font_description_from_string(ReportFont));
   std::unique_ptr<PangoLayout, TObjectDeleter> layout(pango_cairo_create_layout(cr.get()));
+  // PDF units are points: at pango's default of 96 dots per inch a 9 point
+  // font would be drawn a third larger and the lines would run off the page.
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), 72.0);
+  pango_layout_context_changed(layout.get());
   pango_layout_set_font_description(layout.get(), font.get());
 
   for (int page = 0; page < pages.PageCount(); ++page) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/report/PdfWriter.h"
@@ -27,7 +28,8 @@ bool PrintReport(const TReportPages& pages, const std::string& printer, const st
                  std::string& error, const std::string& libraryName) {
   void* library = dlopen(libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
-    error = "The print system (CUPS) is not available";
+    const char* reason = dlerror();
+    error = "The print system (CUPS) is not available: " + (reason ? std::string(reason) : libraryName);
     return false;
   }
   struct TClose {
@@ -38,7 +40,7 @@ bool PrintReport(const TReportPages& pages, const std::string& printer, const st
   auto getDefault = reinterpret_cast<TCupsGetDefault>(dlsym(library, "cupsGetDefault"));
   auto lastError = reinterpret_cast<TCupsLastErrorString>(dlsym(library, "cupsLastErrorString"));
   if (printFile == nullptr || getDefault == nullptr) {
-    error = "The print system (CUPS) lacks the functions to print";
+    error = "The print system (CUPS) library " + libraryName + " lacks the functions to print";
     return false;
   }
   std::string name = printer;
@@ -50,12 +52,24 @@ bool PrintReport(const TReportPages& pages, const std::string& printer, const st
     }
     name = fallback;
   }
-  const std::filesystem::path file =
-      std::filesystem::path(tempFolder) / ("report-" + std::to_string(getpid()) + ".pdf");
-  WritePdf(pages, file.string());
+  // A new file of its own (never one that is there already, nor a link
+  // someone placed under a name that could be guessed).
+  std::string file = (std::filesystem::path(tempFolder) / "report-XXXXXX.pdf").string();
+  const int fd = mkstemps(file.data(), 4);
+  if (fd < 0) {
+    error = "Cannot write the report file in " + tempFolder;
+    return false;
+  }
+  close(fd);
+  struct TRemove {
+    const std::string& File;
+    ~TRemove() {
+      std::error_code ignored;
+      std::filesystem::remove(File, ignored);
+    }
+  } removeFile{file};
+  WritePdf(pages, file);
   const int job = printFile(name.c_str(), file.c_str(), pages.Title().c_str(), 0, nullptr);
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
   if (job == 0) {
     error = std::string("The printer refused the report: ") + (lastError ? lastError() : "unknown error");
     return false;

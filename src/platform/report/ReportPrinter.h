@@ -7,10 +7,10 @@
 namespace payrun::platform::report {
 
 // Sends a report to a printer of the print system (CUPS, loaded with dlopen
-// when called): writes it as a PDF into the temporary folder and hands the
-// file to the printer. An empty printer name or "Default" prints on the
+// when called): writes it as a PDF file of its own into the temporary
+// folder, hands the file to the printer and removes it. An empty printer name or "Default" prints on the
 // default printer. False, with the reason in `error`, when CUPS cannot be
-// loaded or refuses the job.
+// loaded (the reason names the library) or refuses the job.
 bool PrintReport(const TReportPages& pages, const std::string& printer, const std::string& tempFolder,
                  std::string& error, const std::string& libraryName = "libcups.so.2");
 

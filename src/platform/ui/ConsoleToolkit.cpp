@@ -111,6 +111,20 @@ std::string Lines(const std::string& text) {
   return lines;
 }
 
+// The file name a preview proposes for a report's PDF: its title with
+// every run of other characters than letters and digits made one "-".
+std::string PdfFileNameOf(const std::string& title) {
+  std::string name;
+  for (char c : title) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '-')
+      name += '-';
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return (name.empty() ? "report" : name) + ".pdf";
+}
+
 bool AllDigits(const std::string& text) {
   if (text.empty() || text.size() > 9) return false;
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -418,7 +432,7 @@ TModalResult TConsoleToolkit::MessageBox(const std::string& text, const std::str
   }
 }
 
-void TConsoleToolkit::PreviewReport(const TPreviewDocument& document) {
+void TConsoleToolkit::DoPreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) {
   int pages = document.PageCount();
   std::string text = "\n" + Bold("=== " + document.Title() + " ===") + "\n";
   for (int page = 0; page < pages; ++page) {
@@ -427,6 +441,35 @@ void TConsoleToolkit::PreviewReport(const TPreviewDocument& document) {
     if (text.back() != '\n') text += '\n';
   }
   WriteOut(text);
+  // Without a person at the terminal the preview closes at once.
+  if (!actions.Any() || !FOptions.InIsTerminal) return;
+
+  const std::string printer =
+      actions.PrinterName.empty() || actions.PrinterName == "Default" ? "default printer" : actions.PrinterName;
+  std::string row;
+  if (actions.SavePdf) row += "[S]ave as PDF  ";
+  if (actions.Print) row += "[P]rint (" + printer + ")  ";
+  row += "[C]lose";
+  WriteOut(row + "\n> ", false);
+  for (std::string answer; std::getline(*FOptions.In, answer);) {
+    const std::string choice = rtl::UpperCase(rtl::Trim(answer));
+    if (choice.empty() || choice == "C" || answer.find('\x1b') != std::string::npos) return;
+    if (choice == "S" && actions.SavePdf) {
+      const std::string proposed = PdfFileNameOf(document.Title());
+      WriteOut("File name [" + proposed + "]: ", false);
+      std::string path;
+      if (!std::getline(*FOptions.In, path)) break;
+      path = rtl::Trim(path);
+      if (path.empty()) path = proposed;
+      if (RunPreviewAction([&] { actions.SavePdf(path); })) WriteOut("Saved as " + path + "\n", false);
+    } else if (choice == "P" && actions.Print) {
+      if (RunPreviewAction(actions.Print)) WriteOut("Sent to the " + printer + "\n", false);
+    } else {
+      WriteOut("  ! Answer with " + row + "\n", false);
+    }
+    WriteOut("> ", false);
+  }
+  WriteOut("\n");
 }
 
 const TPrinterList& TConsoleToolkit::PrinterList() {

@@ -58,6 +58,9 @@ struct TConsoleOptions {
 // - a window shown without waiting prints the lines added to its memo as
 //   they come, and draws its progress bar on one updating line of standard
 //   error when that is a terminal;
+// - a report preview prints its pages; with a person at the terminal it
+//   then offers what its actions allow: [S]ave as PDF (asking for the file
+//   name), [P]rint, [C]lose;
 // - ProcessMessages redraws a progress line that is due and polls the
 //   terminal, without waiting, for the Esc key.
 // A mistake in an answer, or an error of the system's own kind raised by the
@@ -73,7 +76,6 @@ class TConsoleToolkit : public TToolkit {
   void ProcessMessages() override;
   void Invalidate(TForm& form, const TControl* control) override;
   const TPrinterList& PrinterList() override;
-  void PreviewReport(const TPreviewDocument& document) override;
 
   // How many times the progress line was drawn (for tests of the throttle).
   std::uint64_t ProgressDrawCount() const { return FProgressDraws; }
@@ -83,6 +85,7 @@ class TConsoleToolkit : public TToolkit {
   void DoShow(TForm& form) override;
   void DoHide(TForm& form) override;
   void DoForget(TForm& form) override;
+  void DoPreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) override;
 
  private:
   struct TMemoView {

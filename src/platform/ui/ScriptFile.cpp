@@ -51,6 +51,19 @@ void AddStep(TModalScript& script, const std::string& step, int line) {
     throw rtl::EPayrunError("Testing script, line " + std::to_string(line) + ": unknown step '" + rtl::Trim(step) + "'");
 }
 
+void AddPreviewStep(TPreviewScript& script, const std::string& step, int line) {
+  std::istringstream words(step);
+  std::string verb, rest;
+  words >> verb;
+  std::getline(words, rest);
+  rest = rtl::Trim(rest);
+  if (rtl::SameText(verb, "save") && !rest.empty()) script.SavePdf(rest);
+  else if (rtl::SameText(verb, "print") && rest.empty()) script.Print();
+  else
+    throw rtl::EPayrunError("Testing script, line " + std::to_string(line) + ": unknown preview step '" +
+                            rtl::Trim(step) + "'");
+}
+
 }  // namespace
 
 void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script) {
@@ -78,6 +91,13 @@ void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script) {
       while (std::getline(list, step, ';'))
         if (!rtl::IsBlank(step)) AddStep(steps, step, line);
       toolkit.ScriptModal(arg, steps);
+    } else if (rtl::SameText(verb, "preview")) {
+      TPreviewScript steps;
+      std::istringstream list(rtl::Trim(text.substr(verb.size())));
+      std::string step;
+      while (std::getline(list, step, ';'))
+        if (!rtl::IsBlank(step)) AddPreviewStep(steps, step, line);
+      toolkit.ScriptPreview(steps);
     } else {
       throw rtl::EPayrunError("Testing script, line " + std::to_string(line) + ": unknown instruction '" + verb + "'");
     }
@@ -104,6 +124,7 @@ void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out) {
     out << "preview " << Escaped(preview.Title) << "\n";
     for (size_t page = 0; page < preview.Pages.size(); ++page)
       out << "page " << page + 1 << " " << Escaped(preview.Pages[page]) << "\n";
+    for (const std::string& action : preview.Actions) out << "action " << Escaped(action) << "\n";
   }
   for (const std::string& failure : toolkit.Failures()) out << "failure " << Escaped(failure) << "\n";
 }

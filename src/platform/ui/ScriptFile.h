@@ -18,6 +18,8 @@ namespace payrun::platform::ui {
 //                            press BUTTON | select COMBO INDEX-OR-VALUE |
 //                            input CONTROL VALUE | key esc | key enter | close
 //   key esc                  an Esc key for the next ProcessMessages
+//   preview STEP; STEP       the next report preview; steps are
+//                            save PATH (Save as PDF) | print
 // A line that is none of these raises EPayrunError naming its number.
 void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
 
@@ -28,6 +30,8 @@ void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
 //   control FORM.CONTROL PROPERTY=VALUE   (one line per property at show time)
 //   preview TITLE
 //   page NUMBER TEXT                      (one line per page of the preview above)
+//   action save PATH | action print       (what was done there, " (failed)" added
+//                                         when it raised its error)
 //   failure MESSAGE
 void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out);
 

@@ -61,12 +61,14 @@ void TTestingToolkit::VerifyDone() const {
   for (const auto& [name, scripts] : FScripts)
     if (!scripts.empty()) throw EUnscriptedUi("Scripted modal run of window " + name + " not used");
   if (!FPendingKeys.empty()) throw EUnscriptedUi("Injected key not delivered");
+  if (!FPreviewScripts.empty()) throw EUnscriptedUi("Scripted report preview not used");
 }
 
 void TTestingToolkit::Reset() {
   FBoxAnswers.clear();
   FScripts.clear();
   FPendingKeys.clear();
+  FPreviewScripts.clear();
   FMessageBoxes.clear();
   FForms.clear();
   FPreviews.clear();
@@ -124,11 +126,29 @@ void TTestingToolkit::ProcessMessages() {
   }
 }
 
-void TTestingToolkit::PreviewReport(const TPreviewDocument& document) {
+void TTestingToolkit::DoPreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) {
   TPreviewRecord record;
   record.Title = document.Title();
   for (int page = 0; page < document.PageCount(); ++page) record.Pages.push_back(document.PageText(page));
   FPreviews.push_back(std::move(record));
+  const size_t index = FPreviews.size() - 1;
+  if (FPreviewScripts.empty()) return;
+  TPreviewScript script = std::move(FPreviewScripts.front());
+  FPreviewScripts.pop_front();
+  for (const TPreviewScript::TStep& step : script.Steps()) {
+    std::string action;
+    bool done = false;
+    if (step.Kind == TPreviewScript::TStep::TKind::SavePdf) {
+      if (!actions.SavePdf) Fail("Preview \"" + document.Title() + "\" offers no Save as PDF");
+      action = "save " + step.Path;
+      done = RunPreviewAction([&] { actions.SavePdf(step.Path); });
+    } else {
+      if (!actions.Print) Fail("Preview \"" + document.Title() + "\" offers no Print");
+      action = "print";
+      done = RunPreviewAction(actions.Print);
+    }
+    FPreviews[index].Actions.push_back(done ? action : action + " (failed)");
+  }
 }
 
 void TTestingToolkit::DoShow(TForm& form) { Record(form, false); }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ModalScript.h"
+#include "platform/ui/PreviewDocument.h"
 #include "platform/ui/PrinterList.h"
 #include "platform/ui/Toolkit.h"
 
@@ -45,6 +46,31 @@ struct TFormRecord {
 struct TPreviewRecord {
   std::string Title;
   std::vector<std::string> Pages;
+  // What the person did there, in order: "save PATH" or "print", with
+  // " (failed)" when the action raised its error.
+  std::vector<std::string> Actions;
+};
+
+// What a person does in a report preview before closing it, for the
+// testing toolkit: TPreviewScript().SavePdf("/tmp/r.pdf").Print()
+class TPreviewScript {
+ public:
+  struct TStep {
+    enum class TKind { SavePdf, Print } Kind;
+    std::string Path;  // SavePdf: the file name typed
+  };
+  TPreviewScript& SavePdf(const std::string& path) {
+    FSteps.push_back({TStep::TKind::SavePdf, path});
+    return *this;
+  }
+  TPreviewScript& Print() {
+    FSteps.push_back({TStep::TKind::Print, ""});
+    return *this;
+  }
+  const std::vector<TStep>& Steps() const { return FSteps; }
+
+ private:
+  std::vector<TStep> FSteps;
 };
 
 // The toolkit of the tests: records every message box and every window
@@ -65,6 +91,9 @@ class TTestingToolkit : public TToolkit {
   void ScriptModal(const std::string& formName, TModalScript script);
   // A key press that the next ProcessMessages delivers to the active window.
   void InjectKey(int key = KeyEscape) { FPendingKeys.push_back(key); }
+  // The next report preview follows the script. A preview without a script
+  // is recorded and closed.
+  void ScriptPreview(TPreviewScript script) { FPreviewScripts.push_back(std::move(script)); }
   void SetPrinters(TPrinterList printers) { FPrinters = std::move(printers); }
 
   // ---- What happened ------------------------------------------------------------
@@ -87,9 +116,9 @@ class TTestingToolkit : public TToolkit {
   void ProcessMessages() override;
   void Invalidate(TForm& /*form*/, const TControl* /*control*/) override { ++FInvalidateCount; }
   const TPrinterList& PrinterList() override { return FPrinters; }
-  void PreviewReport(const TPreviewDocument& document) override;
 
  protected:
+  void DoPreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) override;
   TModalResult DoShowModal(TForm& form) override;
   void DoShow(TForm& form) override;
   void DoHide(TForm& form) override {}
@@ -107,6 +136,7 @@ class TTestingToolkit : public TToolkit {
   std::deque<TBoxAnswer> FBoxAnswers;
   std::map<std::string, std::deque<TModalScript>> FScripts;  // by upper-cased window name
   std::deque<int> FPendingKeys;
+  std::deque<TPreviewScript> FPreviewScripts;
   bool FAcceptDefaults = false;
   TPrinterList FPrinters;
 

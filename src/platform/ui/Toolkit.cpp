@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/ConsoleToolkit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PreviewDocument.h"
 #include "platform/ui/PrinterList.h"
 
 namespace payrun::platform::ui {
@@ -49,6 +51,22 @@ void TToolkit::Forget(TForm& form) {
   FShown.erase(std::remove(FShown.begin(), FShown.end(), &form), FShown.end());
   FKnown.erase(&form);
   DoForget(form);
+}
+
+void TToolkit::PreviewReport(const TPreviewDocument& document) { DoPreviewReport(document, TPreviewActions()); }
+
+void TToolkit::PreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) {
+  DoPreviewReport(document, actions);
+}
+
+bool TToolkit::RunPreviewAction(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const rtl::EPayrunError& e) {
+    MessageBox(e.what(), "", TMsgKind::Error, TMsgButtons::Ok);
+    return false;
+  }
 }
 
 std::vector<std::string> TToolkit::Printers() { return PrinterList().Names(); }

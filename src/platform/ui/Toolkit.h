@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ class TControl;
 class TForm;
 class TPreviewDocument;
 class TPrinterList;
+struct TPreviewActions;
 
 // What the windows of the system ask of the window system. One toolkit is
 // current for the whole process (Toolkit()); the console toolkit is used
@@ -57,14 +59,20 @@ class TToolkit {
   std::vector<std::string> Printers();
   // The default printer's name; empty when there is none.
   std::string DefaultPrinter();
-  // Shows a report to the person, who may print it from there.
-  virtual void PreviewReport(const TPreviewDocument& document) = 0;
+  // Shows a report to the person, who may save it as a PDF file or print
+  // it from there when the actions offer it.
+  void PreviewReport(const TPreviewDocument& document);
+  void PreviewReport(const TPreviewDocument& document, const TPreviewActions& actions);
 
  protected:
   virtual TModalResult DoShowModal(TForm& form) = 0;
   virtual void DoShow(TForm& form) = 0;
   virtual void DoHide(TForm& form) = 0;
   virtual void DoForget(TForm& form) {}
+  virtual void DoPreviewReport(const TPreviewDocument& document, const TPreviewActions& actions) = 0;
+  // Runs an action of a preview; an error of the system's own kind is shown
+  // in an error message box. False when it failed.
+  bool RunPreviewAction(const std::function<void()>& action);
 
  private:
   std::vector<TForm*> FShown;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "catalogue/FormMsg.h"
+#include "host/LibraryValues.h"
+#include "host/Printers.h"
 #include "host/Utilities.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
@@ -143,6 +145,8 @@ TServPoint::TServPoint(host::TDataModule1& context)
       qryReport(&context.AdsConnection1),
       qryWithheldReport(&context.AdsConnection1),
       FContext(context) {
+  ReportOutput.Printer = host::CurrentPrinter().Name;
+  ReportOutput.TempFolder = host::LibraryValues().TempFolder;
   SetCaption("Staff Salary & Service Point");
   PageControl1 = &Add<ui::TPageControl>("PageControl1");
   TabSheet1 = &Add<ui::TTabSheet>("TabSheet1", PageControl1);
@@ -678,7 +682,7 @@ void TServPoint::OpenPayRunWindow(const std::string& cycle) {
 
 void TServPoint::Preview(const report::TReport& rep) {
   LastReport = std::make_unique<report::TReportPages>(rep.Render());
-  ui::Toolkit().PreviewReport(*LastReport);
+  ui::Toolkit().PreviewReport(*LastReport, report::PreviewActions(*LastReport, ReportOutput));
 }
 
 void TServPoint::PreviewTransferReport(const std::string& title) {

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -96,6 +97,10 @@ class TServPoint : public platform::ui::TForm {
   std::function<void(front::TFormMain&)> OnPayRunWindow;
   // The last report previewed.
   std::unique_ptr<platform::report::TReportPages> LastReport;
+  // Where the preview saves a report as a PDF file or prints it: the
+  // printer of the call (the host's printer index) and its temporary
+  // folder, set on creation.
+  platform::report::TReportOutput ReportOutput;
 
   // ---- Handlers and operations -----------------------------------------------------------
   void FormShow();
