@@ -27,8 +27,8 @@
 namespace payrun::app {
 namespace {
 
-// The process's anonymous resident memory (heap and stacks, not the
-// database file the client maps into memory), in KiB.
+// The process's anonymous resident memory (heap and stacks, not pages of
+// files such as the program and its libraries), in KiB.
 long AnonymousKiB() {
   std::ifstream status("/proc/self/status");
   std::string key;
