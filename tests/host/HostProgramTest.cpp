@@ -51,7 +51,7 @@ enum class TStdout { File, DevFull, ClosedPipe };
 
 struct TProgramRun {
   std::vector<std::string> Args;
-  std::string Folder;                      // the current folder of the program
+  std::string Folder;                    // the current folder of the program
   std::map<std::string, std::string> Env;  // set (an empty value unsets)
   TStdout Stdout = TStdout::File;
   bool AsNobody = false;
@@ -74,10 +74,8 @@ TOutcome RunPayrun(const TProgramRun& r) {
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(121);
     for (const auto& [name, value] : r.Env) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
     }
     if (r.AsNobody && (setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(122);
     std::vector<char*> argv;
@@ -249,8 +247,8 @@ TEST_F(HostProgram, CallRefusesWhatIsNoCompanyDatabaseWithoutChangingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.path + "]");
     auto before = Snapshot(FDir);
-    TOutcome o =
-        Run({"call", "--connect", c.path, "--year", "2024", "--month", "3", "--mode", "NONCLEAR", "--ui", "none"});
+    TOutcome o = Run({"call", "--connect", c.path, "--year", "2024", "--month", "3", "--mode", "NONCLEAR", "--ui",
+                      "none"});
     EXPECT_NE(o.Code, 0);
     EXPECT_NE(o.Err.find(c.message), std::string::npos) << o.Err;
     EXPECT_EQ(Snapshot(FDir), before);
@@ -264,8 +262,9 @@ TEST_F(HostProgram, UserFoldersComeFromTempOnly) {
   fs::create_directories(FDir + "/b/tmp");
   for (const auto& env : std::vector<std::map<std::string, std::string>>{
            {{"TEMP", ""}, {"TMPDIR", FDir + "/b/tmp"}}, {{"TEMP", FDir + "/a/tmp"}, {"TMPDIR", FDir + "/b/tmp"}}}) {
-    RunPayrun(
-        {{"call", "--connect", db, "--year", "2024", "--month", "3", "--mode", "NONCLEAR", "--ui", "none"}, FDir, env});
+    RunPayrun({{"call", "--connect", db, "--year", "2024", "--month", "3", "--mode", "NONCLEAR", "--ui", "none"},
+               FDir,
+               env});
   }
   EXPECT_TRUE(fs::is_directory(FDir + "/a/Quarnel/Temp/ORVIK8TMP"));
   EXPECT_FALSE(fs::exists(FDir + "/b/Quarnel"));
@@ -295,8 +294,8 @@ TEST_F(HostProgram, CallArgumentsTheLibraryWouldMisreadAreRefused) {
   auto before = Snapshot(FDir);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    std::map<std::string, std::string> call = {
-        {"--connect", db}, {"--year", "2024"}, {"--month", "3"}, {"--mode", "NONCLEAR"}, {"--ui", "none"}};
+    std::map<std::string, std::string> call = {{"--connect", db}, {"--year", "2024"}, {"--month", "3"},
+                                               {"--mode", "NONCLEAR"}, {"--ui", "none"}};
     call[c.args[0]] = c.args[1];
     std::vector<std::string> args = {"call"};
     for (const auto& [option, value] : call) args.insert(args.end(), {option, value});
