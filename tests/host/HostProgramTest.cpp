@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "host/CompanyFile.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 #include "support/CompanyFixture.h"
 #include "support/FontCacheLeaks.h"
 
@@ -29,6 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using payrun::platform::rtl::EDatabaseError;
+using payrun::platform::rtl::EncodeDate;
+using payrun::platform::rtl::Variant;
 
 constexpr uid_t Nobody = 65534;
 
@@ -93,6 +97,15 @@ TOutcome RunPayrun(const TProgramRun& r) {
   fs::remove(out);
   fs::remove(err);
   return o;
+}
+
+// The text of a PDF file as pdftotext lays it out.
+std::string PdfText(const std::string& pdf) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+  return text;
 }
 
 // Every file under a folder with its bytes: what a call left behind.
@@ -355,10 +368,7 @@ TEST_F(HostProgram, WithheldCallSavesTheDeductionReportAsAPdf) {
   EXPECT_NE(record.find("action save " + pdf + "\n"), std::string::npos) << record;
   EXPECT_EQ(record.find("failure"), std::string::npos) << record;
 
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
-  std::string text;
-  char buffer[4096];
-  for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
+  const std::string text = PdfText(pdf);
   SCOPED_TRACE(text);
   EXPECT_NE(text.find("Salary withheld"), std::string::npos);
   EXPECT_NE(text.find("-123.45"), std::string::npos);
@@ -366,4 +376,138 @@ TEST_F(HostProgram, WithheldCallSavesTheDeductionReportAsAPdf) {
   ASSERT_NE(total, std::string::npos);
   const std::string totalLine = text.substr(total, text.find('\n', total) - total);
   EXPECT_NE(totalLine.find("-423.45"), std::string::npos) << totalLine;
+}
+
+// The whole withholding scheme through the host program on a small company
+// that a real run can pay: March is paid, 10 % of the salary is withheld
+// and the nested "DEDUCT" run takes it off March's pay; April is paid, the
+// withheld amount is refunded and the nested "REFUND" run pays it back; the
+// withheld report then shows nothing outstanding.
+TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
+  payrun::test::TCompanyFixture company;
+  const auto date = [](int y, int m, int d) { return Variant::FromDate(EncodeDate(y, m, d)); };
+  company.Insert("PAYPARA1", {{"YEAR", "2024"}, {"LOCK", "F"}});
+  company.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}, {"PAYMENT_CODE1", "SALRF"}});
+  company.Insert("PPARA_DR", {{"YEAR", "2024"}, {"DAY_DESC", "S"}, {"DAILY_HOUR", 8.0}});
+  company.Insert("PGRP_HDR", {{"PAY_GROUP", "PG1"},
+                              {"YEAR", 2024},
+                              {"START_DATE", date(2024, 1, 1)},
+                              {"END_DATE", date(2024, 12, 31)},
+                              {"HOURWORK", 8.0}});
+  for (int month : {3, 4})
+    company.Insert("PGRP_TRX", {{"PAY_GROUP", "PG1"},
+                                {"YEAR", 2024},
+                                {"PERIOD", "20240" + std::to_string(month)},
+                                {"START_DATE", date(2024, month, 1)},
+                                {"MID_DATE", date(2024, month, 15)},
+                                {"END_DATE", date(2024, month, month == 3 ? 31 : 30)}});
+  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
+  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALRF"}, {"YEAR", "2024"}, {"DESC", "Salary refund"}});
+  company.Insert("CODE", {{"CODE", "G10"}, {"CATEGORY", "JOB"}, {"DAY", 10.0}});
+  company.Insert("EMPLOYEE", {{"EMP_NO", "E001"},
+                              {"EMP_NAME", "Aminah"},
+                              {"JOB_GRADE_CODE", "G10"},
+                              {"PAY_GROUP", "PG1"},
+                              {"PAY_TYPE", "S"},
+                              {"BASE_WAGE", 3000.0},
+                              {"HIRED_DATE", date(2020, 1, 1)}});
+  company.Insert("EMPLOYMT", {{"EMP_NO", "E001"}});
+  company.Insert("EMPSERV", {{"EMP_NO", "E001"}, {"USERID", "ADMIN"}, {"NEW_SALARY", 3000.0}});
+  company.Insert("EMP_PROS", {{"EMP_CODE", "E001"},
+                              {"ID", 1},
+                              {"PAY_EFFECTIVE_DATE", date(2020, 1, 1)},
+                              {"PROGRESSION_DATE", date(2020, 1, 1)},
+                              {"NEW_SALARY", 3000.0},
+                              {"PERCENT", 100.0}});
+  std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
+
+  // The month's pay run, with the transfer rows the suite hands it: only the employee's pay header.
+  auto payRun = [&](int month) {
+    company.Connection().Execute("DELETE FROM TABLE_REF");
+    company.Insert(
+        "TABLE_REF",
+        {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_HTRX"}, {"FIELD", "ISLOCK"}, {"VALUE", 0}});
+    TOutcome o =
+        Run({"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month", std::to_string(month),
+             "--mode", "NONCLEAR2", "--operation", "STD_PAY", "--cycle", "1", "--ui", "none"});
+    EXPECT_EQ(o.Code, 0) << o.Out << o.Err;
+  };
+  // The window of the month, driven by a testing script; returns what the toolkit recorded.
+  auto withheldCall = [&](int month, const std::string& script) {
+    std::ofstream(FDir + "/ui-script") << script;
+    TOutcome o = RunPayrun({{"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month",
+                             std::to_string(month), "--mode", "WITHHELD", "--cycle", "1"},
+                            FDir,
+                            {{"PAYRUN_UI", "testing"},
+                             {"PAYRUN_UI_SCRIPT", FDir + "/ui-script"},
+                             {"PAYRUN_UI_RECORD", FDir + "/ui-record"},
+                             {"LSAN_OPTIONS", "suppressions=" + FDir + "/lsan.supp"},
+                             {"TEMP", ""},
+                             {"TMPDIR", ""}}});
+    EXPECT_EQ(o.Code, 0) << o.Err;
+    const std::string record = ReadAll(FDir + "/ui-record");
+    EXPECT_NE(record.substr(0, 4), "box ") << record;  // no message box came up
+    EXPECT_EQ(record.find("failure"), std::string::npos) << record;
+    return record;
+  };
+  auto payLine = [&](const std::string& period, const std::string& code) {
+    return company.Value("P_DTRXAW", "AMOUNT",
+                         {{"PERIOD", period}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"ALLW_DED_CODE", code}});
+  };
+  auto nett = [&](const std::string& period) {
+    return company.Value("P_HTRX", "NETT_WAGE", {{"PERIOD", period}, {"CYCLE", "E"}, {"EMPCODE", "E001"}});
+  };
+  // The "Grand Total" line of a saved report, each run of blanks made one.
+  auto grandTotal = [](const std::string& pdf) {
+    const std::string text = PdfText(pdf);
+    const size_t at = text.find("Grand Total");
+    if (at == std::string::npos) return "no Grand Total in: " + text;
+    std::string line;
+    for (char c : text.substr(at, text.find('\n', at) - at))
+      if (c != ' ' || line.back() != ' ') line += c;
+    return line;
+  };
+
+  payRun(3);
+  EXPECT_EQ(nett("202403").AsDouble(), 3000.0);
+  const std::string deduction = FDir + "/deduction.pdf";
+  withheldCall(3,
+               "modal ServPoint input PageControl1 1; press Button1; press BitBtnClose\n"
+               "modal FormMain press BitBtnProcess\n"
+               "modal FormInit press BitBtnClose\n"
+               "preview save " +
+                   deduction + "\n");
+  EXPECT_EQ(
+      company.Value("S_WITHHOLD", "AMOUNT", {{"EMP_NO", "E001"}, {"PERIOD", "202403"}, {"ALLW_DED_CODE", "SALWH"}})
+          .AsDouble(),
+      300.0);
+  EXPECT_EQ(
+      company.Value("TABLE_REF", "VALUE", {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"FIELD", "SALWH"}}).AsDouble(),
+      -300.0);
+  EXPECT_EQ(payLine("202403", "SALWH").AsDouble(), -300.0);
+  EXPECT_EQ(nett("202403").AsDouble(), 2700.0);
+  EXPECT_EQ(grandTotal(deduction), "Grand Total -300.00");
+
+  payRun(4);
+  EXPECT_EQ(nett("202404").AsDouble(), 3000.0);
+  const std::string refund = FDir + "/refund.pdf", withheld = FDir + "/withheld.pdf";
+  withheldCall(4,
+               "modal ServPoint press Button2; input PageControl1 4; press Button3; press BitBtnClose\n"
+               "modal FormMain press BitBtnProcess\n"
+               "modal FormInit press BitBtnClose\n"
+               "preview save " +
+                   refund +
+                   "\n"
+                   "preview save " +
+                   withheld + "\n");
+  EXPECT_EQ(payLine("202404", "SALRF").AsDouble(), 300.0);
+  EXPECT_EQ(nett("202404").AsDouble(), 3300.0);
+  EXPECT_EQ(payLine("202403", "SALWH").AsDouble(), -300.0);
+  const auto refunded = company.Rows("S_WITHHOLD", {{"EMP_NO", "E001"}});
+  ASSERT_EQ(refunded.size(), 1u);
+  EXPECT_EQ(refunded[0]["REFUND_PERIOD"].AsString(), "202404");
+  EXPECT_EQ(refunded[0]["REFUND_AMOUNT"].AsDouble(), 300.0);
+  EXPECT_EQ(grandTotal(refund), "Grand Total 300.00");
+  // Withheld, refunded, balance.
+  EXPECT_EQ(grandTotal(withheld), "Grand Total 300.00 300.00 0.00");
 }

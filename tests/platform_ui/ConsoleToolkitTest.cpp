@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -334,6 +337,42 @@ TEST(ConsoleToolkit, APersonSavesThePreviewedReportAsPdfAndPrintsIt) {
   EXPECT_NE(out.find("=== Error ===\nCannot write the report file /x/r.pdf\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Sent to the Laser\n"), std::string::npos) << out;
   EXPECT_NE(out.find("! Answer with [S]ave as PDF  [P]rint (Laser)  [C]lose"), std::string::npos) << out;
+}
+
+TEST(ConsoleToolkit, SavingOverAFileThatIsThereAsksAndOnlyYesReplacesIt) {
+  char folder[] = "/tmp/payrun-console-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/report.pdf";
+  const std::string question = file + " exists. Replace it? [y/N]: ";
+  const std::string kept = "Not saved: " + file + " is kept as it was\n";
+  struct Case {
+    bool there;          // the file is there before the save
+    std::string answer;  // the lines typed after the file name
+    bool replaced;
+    std::string printed;  // after the file name prompt
+  } cases[] = {
+      {true, "y\nc\n", true, question + "Saved as " + file + "\n"},
+      {true, " Yes \nc\n", true, question + "Saved as " + file + "\n"},
+      {true, "n\nc\n", false, question + kept},
+      {true, "\nc\n", false, question + kept},
+      {true, "replace\nc\n", false, question + kept},
+      {true, "", false, question + "\n" + kept},  // the input ends at the question
+      {false, "c\n", true, "Saved as " + file + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.there ? "there, answer [" : "not there, [") + c.answer + "]");
+    std::filesystem::remove(file);
+    if (c.there) std::ofstream(file) << "old";
+    TConsole console("s\n" + file + "\n" + c.answer);
+    TPreviewActions actions;
+    actions.SavePdf = [](const std::string& path) { std::ofstream(path) << "new"; };
+    Toolkit().PreviewReport(TOnePageReport(), actions);
+    std::stringstream content;
+    content << std::ifstream(file).rdbuf();
+    EXPECT_EQ(content.str(), c.replaced ? "new" : "old");
+    EXPECT_TRUE(console.Printed("]: " + c.printed)) << console.Out.str();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ConsoleToolkit, WithoutAPersonThePreviewOnlyPrintsItsPages) {

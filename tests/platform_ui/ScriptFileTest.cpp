@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
@@ -84,4 +87,57 @@ TEST(TestingScriptFile, APreviewScriptSavesAndPrintsAndTheRecordSaysWhatFailed) 
             std::string::npos)
       << record.str();
   toolkit.VerifyDone();
+}
+
+// A script saving onto a file that is there answers whether to replace it
+// (replace, keep) or leaves the question unanswered (save), which keeps it;
+// an answer to a question that never came is a script that does not fit.
+TEST(TestingScriptFile, APreviewScriptAnswersWhetherToReplaceAFileThatIsThere) {
+  char folder[] = "/tmp/payrun-script-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/r.pdf";
+  struct Case {
+    const char* step;
+    bool there;
+    const char* content;  // of the file afterwards
+    std::string action;   // recorded ("" when the script failed)
+  } cases[] = {
+      {"replace", true, "new", "save " + file + " (replaced)"},
+      {"keep", true, "old", "save " + file + " (kept)"},
+      {"save", true, "old", "save " + file + " (kept)"},
+      {"save", false, "new", "save " + file},
+      {"replace", false, "", ""},
+      {"keep", false, "", ""},
+  };
+  struct TDoc : TPreviewDocument {
+    std::string Title() const override { return "Withhold Report"; }
+    int PageCount() const override { return 1; }
+    std::string PageText(int) const override { return "Grand Total"; }
+  } doc;
+  TPreviewActions actions;
+  actions.SavePdf = [](const std::string& path) { std::ofstream(path) << "new"; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.there ? " (there)" : " (not there)"));
+    std::filesystem::remove(file);
+    if (c.there) std::ofstream(file) << "old";
+    TTestingToolkit toolkit;
+    TToolkitScope scope(toolkit);
+    std::istringstream script("preview " + std::string(c.step) + " " + file + "\n");
+    LoadTestingScript(toolkit, script);
+    if (c.action.empty()) {
+      EXPECT_THROW(Toolkit().PreviewReport(doc, actions), EUnscriptedUi);
+      EXPECT_EQ(toolkit.Failures(),
+                std::vector<std::string>{"Preview \"Withhold Report\" did not ask whether to replace " + file +
+                                         ": there is no such file"});
+      EXPECT_FALSE(std::filesystem::exists(file));
+      continue;
+    }
+    Toolkit().PreviewReport(doc, actions);
+    EXPECT_EQ(toolkit.Previews().back().Actions, std::vector<std::string>{c.action});
+    std::stringstream content;
+    content << std::ifstream(file).rdbuf();
+    EXPECT_EQ(content.str(), c.content);
+    toolkit.VerifyDone();
+  }
+  std::filesystem::remove_all(folder);
 }

@@ -461,7 +461,16 @@ void TConsoleToolkit::DoPreviewReport(const TPreviewDocument& document, const TP
       if (!std::getline(*FOptions.In, path)) break;
       path = rtl::Trim(path);
       if (path.empty()) path = proposed;
-      if (RunPreviewAction([&] { actions.SavePdf(path); })) WriteOut("Saved as " + path + "\n", false);
+      bool save = true;
+      if (WouldReplaceFile(path)) {
+        WriteOut(ReplaceFileQuestion(path) + " [y/N]: ", false);
+        std::string answer;
+        const bool answered = static_cast<bool>(std::getline(*FOptions.In, answer));
+        const std::string yes = rtl::UpperCase(rtl::Trim(answer));
+        save = answered && (yes == "Y" || yes == "YES");
+        if (!save) WriteOut(std::string(answered ? "" : "\n") + "Not saved: " + path + " is kept as it was\n", false);
+      }
+      if (save && RunPreviewAction([&] { actions.SavePdf(path); })) WriteOut("Saved as " + path + "\n", false);
     } else if (choice == "P" && actions.Print) {
       if (RunPreviewAction(actions.Print)) WriteOut("Sent to the " + printer + "\n", false);
     } else {

@@ -60,7 +60,8 @@ struct TConsoleOptions {
 //   error when that is a terminal;
 // - a report preview prints its pages; with a person at the terminal it
 //   then offers what its actions allow: [S]ave as PDF (asking for the file
-//   name), [P]rint, [C]lose;
+//   name, and before replacing a file that is there "<file> exists.
+//   Replace it? [y/N]", where only y or yes replaces it), [P]rint, [C]lose;
 // - ProcessMessages redraws a progress line that is due and polls the
 //   terminal, without waiting, for the Esc key.
 // A mistake in an answer, or an error of the system's own kind raised by the

@@ -58,6 +58,8 @@ void AddPreviewStep(TPreviewScript& script, const std::string& step, int line) {
   std::getline(words, rest);
   rest = rtl::Trim(rest);
   if (rtl::SameText(verb, "save") && !rest.empty()) script.SavePdf(rest);
+  else if (rtl::SameText(verb, "replace") && !rest.empty()) script.SavePdf(rest, TReplaceAnswer::Yes);
+  else if (rtl::SameText(verb, "keep") && !rest.empty()) script.SavePdf(rest, TReplaceAnswer::No);
   else if (rtl::SameText(verb, "print") && rest.empty()) script.Print();
   else
     throw rtl::EPayrunError("Testing script, line " + std::to_string(line) + ": unknown preview step '" +

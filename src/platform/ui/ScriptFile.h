@@ -19,7 +19,10 @@ namespace payrun::platform::ui {
 //                            input CONTROL VALUE | key esc | key enter | close
 //   key esc                  an Esc key for the next ProcessMessages
 //   preview STEP; STEP       the next report preview; steps are
-//                            save PATH (Save as PDF) | print
+//                            save PATH (Save as PDF; a file that is there
+//                            is asked about, left unanswered and kept) |
+//                            replace PATH (the same, answering Yes: the file
+//                            must be there) | keep PATH (answering No) | print
 // A line that is none of these raises EPayrunError naming its number.
 void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
 
@@ -31,7 +34,8 @@ void LoadTestingScript(TTestingToolkit& toolkit, std::istream& script);
 //   preview TITLE
 //   page NUMBER TEXT                      (one line per page of the preview above)
 //   action save PATH | action print       (what was done there, " (failed)" added
-//                                         when it raised its error)
+//                                         when it raised its error, " (replaced)" or
+//                                         " (kept)" for a file that was there)
 //   failure MESSAGE
 void WriteTestingRecord(const TTestingToolkit& toolkit, std::ostream& out);
 

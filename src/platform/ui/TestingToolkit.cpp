@@ -141,7 +141,17 @@ void TTestingToolkit::DoPreviewReport(const TPreviewDocument& document, const TP
     if (step.Kind == TPreviewScript::TStep::TKind::SavePdf) {
       if (!actions.SavePdf) Fail("Preview \"" + document.Title() + "\" offers no Save as PDF");
       action = "save " + step.Path;
+      const bool there = WouldReplaceFile(step.Path);
+      if (!there && step.Replace != TReplaceAnswer::None) {
+        Fail("Preview \"" + document.Title() + "\" did not ask whether to replace " + step.Path +
+             ": there is no such file");
+      }
+      if (there && step.Replace != TReplaceAnswer::Yes) {
+        FPreviews[index].Actions.push_back(action + " (kept)");
+        continue;
+      }
       done = RunPreviewAction([&] { actions.SavePdf(step.Path); });
+      if (done && there) action += " (replaced)";
     } else {
       if (!actions.Print) Fail("Preview \"" + document.Title() + "\" offers no Print");
       action = "print";

@@ -47,8 +47,16 @@ struct TPreviewRecord {
   std::string Title;
   std::vector<std::string> Pages;
   // What the person did there, in order: "save PATH" or "print", with
-  // " (failed)" when the action raised its error.
+  // " (failed)" when the action raised its error, and for a file that was
+  // there " (replaced)" or " (kept)" (then nothing was saved).
   std::vector<std::string> Actions;
+};
+
+// How the person answers when saving would replace a file that is there.
+enum class TReplaceAnswer {
+  None,  // the question is not answered: the file is kept (a file that is not there saves as usual)
+  Yes,   // replace it; the file must be there
+  No,    // keep it; the file must be there
 };
 
 // What a person does in a report preview before closing it, for the
@@ -58,9 +66,10 @@ class TPreviewScript {
   struct TStep {
     enum class TKind { SavePdf, Print } Kind;
     std::string Path;  // SavePdf: the file name typed
+    TReplaceAnswer Replace = TReplaceAnswer::None;
   };
-  TPreviewScript& SavePdf(const std::string& path) {
-    FSteps.push_back({TStep::TKind::SavePdf, path});
+  TPreviewScript& SavePdf(const std::string& path, TReplaceAnswer replace = TReplaceAnswer::None) {
+    FSteps.push_back({TStep::TKind::SavePdf, path, replace});
     return *this;
   }
   TPreviewScript& Print() {

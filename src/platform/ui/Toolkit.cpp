@@ -1,6 +1,7 @@
 #include "platform/ui/Toolkit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "platform/rtl/Exceptions.h"
@@ -67,6 +68,12 @@ bool TToolkit::RunPreviewAction(const std::function<void()>& action) {
     MessageBox(e.what(), "", TMsgKind::Error, TMsgButtons::Ok);
     return false;
   }
+}
+
+bool TToolkit::WouldReplaceFile(const std::string& path) {
+  std::error_code ec;
+  // A folder is never replaced: saving there fails with its own message.
+  return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
 }
 
 std::vector<std::string> TToolkit::Printers() { return PrinterList().Names(); }

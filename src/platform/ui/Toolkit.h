@@ -73,6 +73,11 @@ class TToolkit {
   // Runs an action of a preview; an error of the system's own kind is shown
   // in an error message box. False when it failed.
   bool RunPreviewAction(const std::function<void()>& action);
+  // Saving a preview under this name would replace a file that is there:
+  // the preview asks first (ReplaceFileQuestion), and anything but yes
+  // keeps the file as it was.
+  static bool WouldReplaceFile(const std::string& path);
+  static std::string ReplaceFileQuestion(const std::string& path) { return path + " exists. Replace it?"; }
 
  private:
   std::vector<TForm*> FShown;
