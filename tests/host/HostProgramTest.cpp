@@ -378,16 +378,12 @@ TEST_F(HostProgram, WithheldCallSavesTheDeductionReportAsAPdf) {
   EXPECT_NE(totalLine.find("-423.45"), std::string::npos) << totalLine;
 }
 
-// The whole withholding scheme through the host program on a small company
-// that a real run can pay: March is paid, 10 % of the salary is withheld
-// and the nested "DEDUCT" run takes it off March's pay; April is paid, the
-// withheld amount is refunded and the nested "REFUND" run pays it back; the
-// withheld report then shows nothing outstanding.
-TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
-  payrun::test::TCompanyFixture company;
+// A company that a real pay run can pay: the year 2024, pay group PG1 with
+// March and April, and employee E001 (Aminah, job grade G10) on a salary of
+// 3,000.00 for user ADMIN.
+static void SeedPayableEmployee(payrun::test::TCompanyFixture& company) {
   const auto date = [](int y, int m, int d) { return Variant::FromDate(EncodeDate(y, m, d)); };
   company.Insert("PAYPARA1", {{"YEAR", "2024"}, {"LOCK", "F"}});
-  company.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}, {"PAYMENT_CODE1", "SALRF"}});
   company.Insert("PPARA_DR", {{"YEAR", "2024"}, {"DAY_DESC", "S"}, {"DAILY_HOUR", 8.0}});
   company.Insert("PGRP_HDR", {{"PAY_GROUP", "PG1"},
                               {"YEAR", 2024},
@@ -401,8 +397,6 @@ TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
                                 {"START_DATE", date(2024, month, 1)},
                                 {"MID_DATE", date(2024, month, 15)},
                                 {"END_DATE", date(2024, month, month == 3 ? 31 : 30)}});
-  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
-  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALRF"}, {"YEAR", "2024"}, {"DESC", "Salary refund"}});
   company.Insert("CODE", {{"CODE", "G10"}, {"CATEGORY", "JOB"}, {"DAY", 10.0}});
   company.Insert("EMPLOYEE", {{"EMP_NO", "E001"},
                               {"EMP_NAME", "Aminah"},
@@ -419,6 +413,19 @@ TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
                               {"PROGRESSION_DATE", date(2020, 1, 1)},
                               {"NEW_SALARY", 3000.0},
                               {"PERCENT", 100.0}});
+}
+
+// The whole withholding scheme through the host program on a small company
+// that a real run can pay: March is paid, 10 % of the salary is withheld
+// and the nested "DEDUCT" run takes it off March's pay; April is paid, the
+// withheld amount is refunded and the nested "REFUND" run pays it back; the
+// withheld report then shows nothing outstanding.
+TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
+  payrun::test::TCompanyFixture company;
+  SeedPayableEmployee(company);
+  company.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}, {"PAYMENT_CODE1", "SALRF"}});
+  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
+  company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALRF"}, {"YEAR", "2024"}, {"DESC", "Salary refund"}});
   std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
 
   // The month's pay run, with the transfer rows the suite hands it: only the employee's pay header.
@@ -510,4 +517,45 @@ TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
   EXPECT_EQ(grandTotal(refund), "Grand Total 300.00");
   // Withheld, refunded, balance.
   EXPECT_EQ(grandTotal(withheld), "Grand Total 300.00 300.00 0.00");
+}
+
+// A formula allowance in an ordinary call of the real library: the line the
+// transfer brings is valued from the header's basic pay; a formula that
+// cannot be evaluated leaves an error-log row that names the employee.
+TEST_F(HostProgram, FormulaAllowanceOfAnOrdinaryCall) {
+  struct TCase {
+    const char* Formula;
+    double Amount;
+    const char* Logged;  // the start of the error-log line, or empty
+  };
+  for (const TCase& c : {TCase{"A01 / 26 * 2", 230.77, ""},
+                         TCase{"A01 / ", 0.0, "Employee# E001 - Formula error in ATTEND: "}}) {
+    SCOPED_TRACE(c.Formula);
+    payrun::test::TCompanyFixture company;
+    SeedPayableEmployee(company);
+    company.Insert("ALLOWNCE", {{"ALLOW_CODE", "ATTEND"},
+                                {"YEAR", "2024"},
+                                {"DESC", "Attendance"},
+                                {"IS_PCB", "T"},
+                                {"FORMULA_CODE", "ATTEND"},
+                                {"ACTUAL_FORMULA", c.Formula}});
+    company.Insert("FORMULA", {{"FIELD", "VA01"}, {"DESC", "Basic pay"}, {"FIELDTABLE", "BASIC"}, {"TABLE", "P_HTRX"}});
+    company.Insert("TABLE_REF",
+                   {{"USERID", "ADMIN"}, {"EMP_NO", "E001"}, {"TABLE_NAME", "P_DTRXAW"}, {"FIELD", "ATTEND"}, {"VALUE", 0}});
+    TOutcome o = Run({"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month", "3",
+                      "--mode", "NONCLEAR2", "--operation", "STD_PAY", "--cycle", "1", "--ui", "none"});
+    EXPECT_EQ(o.Code, 0) << o.Out << o.Err;
+    EXPECT_EQ(company.Value("P_HTRX", "BASIC", {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}}).AsDouble(),
+              3000.0);
+    EXPECT_EQ(company
+                  .Value("P_DTRXAW", "AMOUNT",
+                         {{"PERIOD", "202403"}, {"CYCLE", "E"}, {"EMPCODE", "E001"}, {"ALLW_DED_CODE", "ATTEND"}})
+                  .AsDouble(),
+              c.Amount);
+    const std::string errors = Run({"errors", "--connect", company.Path(), "--user", "ADMIN"}).Out;
+    if (*c.Logged)
+      EXPECT_NE(errors.find(c.Logged), std::string::npos) << errors;
+    else
+      EXPECT_EQ(errors.find("Formula error"), std::string::npos) << errors;
+  }
 }
