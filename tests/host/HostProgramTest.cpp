@@ -146,6 +146,21 @@ class HostProgram : public ::testing::Test {
     if (!fs::exists(db)) EXPECT_EQ(Run({"init", "--connect", db}).Code, 0);
     return db;
   }
+  // A WITHHELD call of the month on the database whose windows a testing
+  // script answers; the toolkit's record is in FDir/ui-record.
+  TOutcome WithheldCall(const std::string& db, int month, const std::string& script) {
+    std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
+    std::ofstream(FDir + "/ui-script") << script;
+    return RunPayrun({{"call", "--connect", db, "--user", "ADMIN", "--year", "2024", "--month", std::to_string(month),
+                       "--mode", "WITHHELD", "--cycle", "1"},
+                      FDir,
+                      {{"PAYRUN_UI", "testing"},
+                       {"PAYRUN_UI_SCRIPT", FDir + "/ui-script"},
+                       {"PAYRUN_UI_RECORD", FDir + "/ui-record"},
+                       {"LSAN_OPTIONS", "suppressions=" + FDir + "/lsan.supp"},
+                       {"TEMP", ""},
+                       {"TMPDIR", ""}}});
+  }
   std::string FDir;
 };
 
@@ -347,21 +362,11 @@ TEST_F(HostProgram, WithheldCallSavesTheDeductionReportAsAPdf) {
     company.Insert("P_HTRX", {{"EMPCODE", code}, {"PERIOD", "202403"}, {"CYCLE", "E"}});
   }
   const std::string pdf = FDir + "/deduction.pdf";
-  std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
-  std::ofstream script(FDir + "/ui-script");
-  script << "modal ServPoint input PageControl1 1; press Button1; press BitBtnClose\n"
-         << "modal FormMain press BitBtnCancel\n"
-         << "preview save " << pdf << "\n";
-  script.close();
-  TOutcome o = RunPayrun({{"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month", "3",
-                           "--mode", "WITHHELD", "--cycle", "1"},
-                          FDir,
-                          {{"PAYRUN_UI", "testing"},
-                           {"PAYRUN_UI_SCRIPT", FDir + "/ui-script"},
-                           {"PAYRUN_UI_RECORD", FDir + "/ui-record"},
-                           {"LSAN_OPTIONS", "suppressions=" + FDir + "/lsan.supp"},
-                           {"TEMP", ""},
-                           {"TMPDIR", ""}}});
+  TOutcome o = WithheldCall(company.Path(), 3,
+                            "modal ServPoint input PageControl1 1; press Button1; press BitBtnClose\n"
+                            "modal FormMain press BitBtnCancel\n"
+                            "preview save " +
+                                pdf + "\n");
   EXPECT_EQ(o.Code, 0) << o.Err;
   const std::string record = ReadAll(FDir + "/ui-record");
   EXPECT_NE(record.find("preview Staff Salary & Service Point Deduction Report\n"), std::string::npos) << record;
@@ -426,7 +431,6 @@ TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
   company.Insert("PAYPARA", {{"VERSION", 19.0}, {"SERV_DEC_CODE1", "SALWH"}, {"PAYMENT_CODE1", "SALRF"}});
   company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALWH"}, {"YEAR", "2024"}, {"DESC", "Salary withheld"}});
   company.Insert("ALLOWNCE", {{"ALLOW_CODE", "SALRF"}, {"YEAR", "2024"}, {"DESC", "Salary refund"}});
-  std::ofstream(FDir + "/lsan.supp") << payrun::test::FontCacheLeaks;
 
   // The month's pay run, with the transfer rows the suite hands it: only the employee's pay header.
   auto payRun = [&](int month) {
@@ -441,16 +445,7 @@ TEST_F(HostProgram, WithheldCallsWithholdAndRefundThroughRealPayRuns) {
   };
   // The window of the month, driven by a testing script; returns what the toolkit recorded.
   auto withheldCall = [&](int month, const std::string& script) {
-    std::ofstream(FDir + "/ui-script") << script;
-    TOutcome o = RunPayrun({{"call", "--connect", company.Path(), "--user", "ADMIN", "--year", "2024", "--month",
-                             std::to_string(month), "--mode", "WITHHELD", "--cycle", "1"},
-                            FDir,
-                            {{"PAYRUN_UI", "testing"},
-                             {"PAYRUN_UI_SCRIPT", FDir + "/ui-script"},
-                             {"PAYRUN_UI_RECORD", FDir + "/ui-record"},
-                             {"LSAN_OPTIONS", "suppressions=" + FDir + "/lsan.supp"},
-                             {"TEMP", ""},
-                             {"TMPDIR", ""}}});
+    TOutcome o = WithheldCall(company.Path(), month, script);
     EXPECT_EQ(o.Code, 0) << o.Err;
     const std::string record = ReadAll(FDir + "/ui-record");
     EXPECT_NE(record.substr(0, 4), "box ") << record;  // no message box came up
