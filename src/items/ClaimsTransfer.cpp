@@ -42,6 +42,36 @@ constexpr const char* ClaimColumnsForStamp =
     "SELECT MEDICAL.\"STATUS\", MEDICAL.\"MEDICAL_CODE\", MEDICAL.\"ALLW_DED_CODE\", MEDICAL.\"EMPCODE\", "
     "MEDICAL.\"PERIOD_TO_TRANSFER\", MEDICAL.\"CYCLE\"";
 
+// The employee's line of `type` in a table indexed on period, cycle,
+// employee and type.
+bool FindLine(TTrxEng& e, db::TTable& lines, const std::string& type) {
+  return lines.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(type)});
+}
+
+// The line found and put in edit, or false.
+bool EditLine(TTrxEng& e, db::TTable& lines, const std::string& type) {
+  if (!FindLine(e, lines, type)) return false;
+  lines.Edit();
+  return true;
+}
+
+// A new line of the employee with its key: period, cycle, employee and
+// `type` in `typeField`.
+void AppendLine(TTrxEng& e, db::TTable& lines, const char* typeField, const std::string& type) {
+  lines.Append();
+  lines.FieldByName("PERIOD").SetAsString(e.FPeriod);
+  lines.FieldByName("CYCLE").SetAsString(e.FCycle);
+  lines.FieldByName("EMPCODE").SetAsString(e.FEmpNo);
+  lines.FieldByName(typeField).SetAsString(type);
+}
+
+// Adds to a quantity of the line in edit and posts it.
+void AddAndPost(db::TTable& lines, const char* field, double quantity) {
+  db::TField& f = lines.FieldByName(field);
+  f.SetAsFloat(f.AsFloat() + quantity);
+  lines.Post();
+}
+
 }  // namespace
 
 // The transfer's statements. Their texts never change during a run, so each
@@ -317,8 +347,7 @@ bool TClaimsTransfer::TimeClaimPlaceable(db::TDataSet& claim) {
     if (type == 0 || !carries(hoursField)) continue;
     const int target = ClaimOtTarget(FPairing, type, date, E.FChangeEffective);
     const bool placed =
-        target > 0 && (OtTypeKnown(target) || lines.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo),
-                                                             Variant(rtl::IntToStr(target))}));
+        target > 0 && (OtTypeKnown(target) || FindLine(E, lines, rtl::IntToStr(target)));
     if (!placed) {
       E.LogError(E.EmployeeMessage("Overtime claim of type " + rtl::IntToStr(type) +
                                    " has no overtime type to be paid by; the claim was not transferred."));
@@ -402,22 +431,14 @@ void TClaimsTransfer::AddClaimedHours(db::TQuery& q) {
     if (target <= 0) continue;
     const double hours = q.FieldByName("OTHRS").AsFloat();
     const std::string key = rtl::IntToStr(target);
-    if (ot.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(key)})) {
-      ot.Edit();
-    } else {
+    if (!EditLine(E, ot, key)) {
       // A type of the year without a line yet: the line starts here and the
       // overtime step prices it.
       if (!OtTypeKnown(target)) continue;
-      ot.Append();
-      ot.FieldByName("PERIOD").SetAsString(E.FPeriod);
-      ot.FieldByName("CYCLE").SetAsString(E.FCycle);
-      ot.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-      ot.FieldByName("OTTYPE").SetAsString(key);
+      AppendLine(E, ot, "OTTYPE", key);
       ot.FieldByName("OTHRS").SetAsFloat(0);
     }
-    db::TField& lineHours = ot.FieldByName("OTHRS");
-    lineHours.SetAsFloat(lineHours.AsFloat() + hours);
-    ot.Post();
+    AddAndPost(ot, "OTHRS", hours);
   }
   q.Close();
 }
@@ -432,8 +453,7 @@ void TClaimsTransfer::RemoveClaimLines(bool dayAllowances) {
       aw.Delete();
     } else if (dayAllowances && no == DayAllowanceLine) {
       const std::string code = aw.FieldByName("ALLW_DED_CODE").AsString();
-      if (cat.tblDtrxLV.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(code)}))
-        cat.tblDtrxLV.Delete();
+      if (FindLine(E, cat.tblDtrxLV, code)) cat.tblDtrxLV.Delete();
       aw.Delete();
     } else {
       aw.Next();
@@ -446,27 +466,15 @@ void TClaimsTransfer::AddClaimedDays(const std::string& dayAllowance, TDateTime 
   const bool before = BeforeSalaryChange(claimDate, E.FChangeEffective);
   const std::string code = before ? dayAllowance + "_L" : dayAllowance;
   db::TTable& lv = cat.tblDtrxLV;
-  if (lv.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(code)})) {
-    lv.Edit();
-  } else {
-    lv.Append();
-    lv.FieldByName("PERIOD").SetAsString(E.FPeriod);
-    lv.FieldByName("CYCLE").SetAsString(E.FCycle);
-    lv.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-    lv.FieldByName("ALLW_DED_CODE").SetAsString(code);
+  if (!EditLine(E, lv, code)) {
+    AppendLine(E, lv, "ALLW_DED_CODE", code);
     lv.FieldByName("TYPE").SetAsString(before ? "L" : "C");
   }
-  db::TField& day = lv.FieldByName("DAY");
-  day.SetAsFloat(day.AsFloat() + days);
-  lv.Post();
+  AddAndPost(lv, "DAY", days);
 
   db::TTable& aw = cat.tblDtrxAW;
-  if (!aw.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(code)})) {
-    aw.Append();
-    aw.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-    aw.FieldByName("CYCLE").SetAsString(E.FCycle);
-    aw.FieldByName("PERIOD").SetAsString(E.FPeriod);
-    aw.FieldByName("ALLW_DED_CODE").SetAsString(code);
+  if (!FindLine(E, aw, code)) {
+    AppendLine(E, aw, "ALLW_DED_CODE", code);
     aw.FieldByName("NO").SetAsInteger(DayAllowanceLine);
     aw.Post();
   }
@@ -474,20 +482,12 @@ void TClaimsTransfer::AddClaimedDays(const std::string& dayAllowance, TDateTime 
 
 void TClaimsTransfer::AddRestDays(const char* restDayType, double days) {
   db::TTable& rd = E.Cat().tblDtrxRD;
-  if (rd.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(restDayType)})) {
-    rd.Edit();
-  } else {
+  if (!EditLine(E, rd, restDayType)) {
     // The rest-day step prices the new line.
-    rd.Append();
-    rd.FieldByName("PERIOD").SetAsString(E.FPeriod);
-    rd.FieldByName("CYCLE").SetAsString(E.FCycle);
-    rd.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-    rd.FieldByName("RESTDAY_TYPE").SetAsString(restDayType);
+    AppendLine(E, rd, "RESTDAY_TYPE", restDayType);
     rd.FieldByName("FREQUENCY").SetAsFloat(0);
   }
-  db::TField& frequency = rd.FieldByName("FREQUENCY");
-  frequency.SetAsFloat(frequency.AsFloat() + days);
-  rd.Post();
+  AddAndPost(rd, "FREQUENCY", days);
 }
 
 void TClaimsTransfer::TransferInstalments() {
@@ -559,15 +559,9 @@ void TClaimsTransfer::TransferApprovedClaims() {
 
 void TClaimsTransfer::SetClaimLine(const std::string& code, Currency amount) {
   db::TTable& aw = E.Cat().tblDtrxAW;
-  if (aw.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(code)})) {
-    aw.Edit();
-  } else {
+  if (!EditLine(E, aw, code)) {
     if (amount.IsZero()) return;
-    aw.Append();
-    aw.FieldByName("PERIOD").SetAsString(E.FPeriod);
-    aw.FieldByName("CYCLE").SetAsString(E.FCycle);
-    aw.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-    aw.FieldByName("ALLW_DED_CODE").SetAsString(code);
+    AppendLine(E, aw, "ALLW_DED_CODE", code);
   }
   aw.FieldByName("AMOUNT").SetAsCurrency(Round2(amount));
   aw.Post();
@@ -576,14 +570,8 @@ void TClaimsTransfer::SetClaimLine(const std::string& code, Currency amount) {
 void TClaimsTransfer::AddClaimLine(const std::string& code, Currency amount) {
   if (code.empty()) return;
   db::TTable& aw = E.Cat().tblDtrxAW;
-  if (aw.FindKey({Variant(E.FPeriod), Variant(E.FCycle), Variant(E.FEmpNo), Variant(code)})) {
-    aw.Edit();
-  } else {
-    aw.Append();
-    aw.FieldByName("PERIOD").SetAsString(E.FPeriod);
-    aw.FieldByName("CYCLE").SetAsString(E.FCycle);
-    aw.FieldByName("EMPCODE").SetAsString(E.FEmpNo);
-    aw.FieldByName("ALLW_DED_CODE").SetAsString(code);
+  if (!EditLine(E, aw, code)) {
+    AppendLine(E, aw, "ALLW_DED_CODE", code);
     aw.FieldByName("NO").SetAsInteger(AddedClaimLine);
     aw.FieldByName("AMOUNT").SetAsCurrency(Currency());
   }

@@ -97,8 +97,12 @@ Currency PriceLeaveLine(TTrxEng& e) {
   struct TRange {
     db::TTable& T;
     ~TRange() {
-      if (T.State() == db::TDataSetState::Edit || T.State() == db::TDataSetState::Insert) T.Cancel();
-      T.CancelRange();
+      try {
+        if (T.State() == db::TDataSetState::Edit || T.State() == db::TDataSetState::Insert) T.Cancel();
+        T.CancelRange();
+      } catch (...) {
+        // The error that ends the pricing is the one to report.
+      }
     }
   } range{leave};
   const std::vector<Variant> key = {Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo), Variant(code)};

@@ -62,10 +62,7 @@ bool CopyLastMonthOtRate(TTrxEng& e, engine::TRateItemFields& f, double factor, 
   if (e.FCycle == "S" || e.FCycle == "B") return false;
   db::TTable& last = e.Cat().tblDtrxOTLM;
   const std::string previous = host::PreviousPeriod(e.FPeriod);
-  struct TRange {
-    db::TTable& T;
-    ~TRange() { T.CancelRange(); }
-  } range{last};
+  db::TRangeScope range{last};
   last.SetRange({Variant(e.FEmpNo), Variant(previous), Variant(e.FCycle)},
                 {Variant(e.FEmpNo), Variant(previous), Variant(e.FCycle)});
   const std::string factorText = FactorText(factor);

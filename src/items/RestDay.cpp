@@ -23,10 +23,7 @@ bool CopyLastMonthRdRate(TTrxEng& e, engine::TRateItemFields& f, const std::stri
   if (pair.empty()) return false;
   db::TTable& last = e.Cat().tblDtrxRDLM;
   const std::string previous = host::PreviousPeriod(e.FPeriod);
-  struct TRange {
-    db::TTable& T;
-    ~TRange() { T.CancelRange(); }
-  } range{last};
+  db::TRangeScope range{last};
   last.SetRange({Variant(e.FEmpNo), Variant(previous), Variant(e.FCycle)},
                 {Variant(e.FEmpNo), Variant(previous), Variant(e.FCycle)});
   for (; !last.Eof(); last.Next()) {

@@ -24,16 +24,6 @@ bool Begins(const std::string& text, const char* prefix) { return text.rfind(pre
 
 bool IsProfileRun(const std::string& operation) { return operation == "YUL" || operation == "STD_PAY"; }
 
-// Ends a range on a table when the scope ends, also after an error.
-struct TRangeScope {
-  db::TTable& Table;
-  ~TRangeScope() {
-    try {
-      Table.CancelRange();
-    } catch (...) {
-    }
-  }
-};
 
 }  // namespace
 
@@ -129,7 +119,7 @@ void TTransferInputs::ApplyTransferRows() {
   // The employee's transaction has begun, so the rows read here are the
   // latest that others committed (what a refresh of the table would give).
   rows.SetRange({Variant(FRun.RunUser), Variant(employee)}, {Variant(FRun.RunUser), Variant(employee)});
-  TRangeScope range{rows};
+  db::TRangeScope range{rows};
   // One step per row, without taking keys: no window may wait for a person
   // while the employee's transaction holds the database.
   catalogue::TFormMsg* window = catalogue::ProgressWindow();

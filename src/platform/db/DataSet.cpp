@@ -261,6 +261,13 @@ void TDataSet::SetRange(const std::vector<rtl::Variant>& from, const std::vector
   }
 }
 
+TRangeScope::~TRangeScope() {
+  try {
+    FDataSet.CancelRange();
+  } catch (...) {
+  }
+}
+
 void TDataSet::CancelRange() {
   if (Active()) CheckBrowseMode();
   if (!FHasRange) return;

@@ -281,4 +281,18 @@ class TDataSet {
   std::vector<bool> FModified;
 };
 
+// Gives up the range of a dataset when the scope ends, also after an error;
+// an error of the cancel itself is dropped there (the error that ends the
+// scope is the one to report).
+class TRangeScope {
+ public:
+  explicit TRangeScope(TDataSet& dataSet) : FDataSet(dataSet) {}
+  ~TRangeScope();
+  TRangeScope(const TRangeScope&) = delete;
+  TRangeScope& operator=(const TRangeScope&) = delete;
+
+ private:
+  TDataSet& FDataSet;
+};
+
 }  // namespace payrun::platform::db
