@@ -65,6 +65,26 @@ void AppendLine(TTrxEng& e, db::TTable& lines, const char* typeField, const std:
   lines.FieldByName(typeField).SetAsString(type);
 }
 
+// Opens a claims query of the employee's cycle within a claim window.
+void OpenClaims(TTrxEng& e, db::TQuery& q, const TClaimWindow& window) {
+  q.Close();
+  q.ParamByName("EMPCODE").SetAsString(e.FEmpNo);
+  q.ParamByName("APPROVED_DATE_TO").SetAsDateTime(window.ApprovedTo);
+  q.ParamByName("MEDICAL_DATE_TO").SetAsDateTime(window.ClaimDateLimit);
+  q.ParamByName("PERIOD").SetAsString(e.FPeriod);
+  q.ParamByName("CYCLE").SetAsString(e.FCycle);
+  q.Open();
+}
+
+// Marks the claim under the cursor as transferred to the run's cycle.
+void StampTransferred(TTrxEng& e, db::TQuery& q) {
+  q.Edit();
+  q.FieldByName("PERIOD_TO_TRANSFER").SetAsString(e.FPeriod);
+  q.FieldByName("CYCLE").SetAsString(e.FCycle);
+  q.FieldByName("TRANSFER_TO_PAYROLL").SetAsBoolean(true);
+  q.Post();
+}
+
 // Adds to a quantity of the line in edit and posts it.
 void AddAndPost(db::TTable& lines, const char* field, double quantity) {
   db::TField& f = lines.FieldByName(field);
@@ -498,19 +518,9 @@ void TClaimsTransfer::TransferInstalments() {
   // so a second transfer never counts them twice.
   RemoveClaimLines(false);
   db::TQuery& q = Q->Instalments;
-  q.Close();
-  q.ParamByName("EMPCODE").SetAsString(E.FEmpNo);
-  q.ParamByName("APPROVED_DATE_TO").SetAsDateTime(FWindow.ApprovedTo);
-  q.ParamByName("MEDICAL_DATE_TO").SetAsDateTime(FWindow.ClaimDateLimit);
-  q.ParamByName("PERIOD").SetAsString(E.FPeriod);
-  q.ParamByName("CYCLE").SetAsString(E.FCycle);
-  q.Open();
+  OpenClaims(E, q, FWindow);
   for (q.First(); !q.Eof(); q.Next()) {
-    q.Edit();
-    q.FieldByName("PERIOD_TO_TRANSFER").SetAsString(E.FPeriod);
-    q.FieldByName("CYCLE").SetAsString(E.FCycle);
-    q.FieldByName("TRANSFER_TO_PAYROLL").SetAsBoolean(true);
-    q.Post();
+    StampTransferred(E, q);
     const Currency amount = Round2(q.FieldByName("EMPLOYER_AMOUNT").AsCurrency());
     AddClaimLine(q.FieldByName("ALLW_DED_CODE").AsString(),
                  q.FieldByName("IS_ALLOWANCE").AsBoolean() ? amount : -amount);
@@ -525,14 +535,8 @@ void TClaimsTransfer::TransferApprovedClaims() {
   const TClaimWindow w =
       ApprovedClaimsWindow(claims, approvals, E.FCycle, E.Employee().TERMINATION_DATE().AsDateTime(), E.FNow());
   db::TQuery& q = Q->Approved;
-  q.Close();
-  q.ParamByName("EMPCODE").SetAsString(E.FEmpNo);
-  q.ParamByName("APPROVED_DATE_TO").SetAsDateTime(w.ApprovedTo);
-  q.ParamByName("MEDICAL_DATE_TO").SetAsDateTime(w.ClaimDateLimit);
-  q.ParamByName("PERIOD").SetAsString(E.FPeriod);
-  q.ParamByName("CYCLE").SetAsString(E.FCycle);
   try {
-    q.Open();
+    OpenClaims(E, q, w);
   } catch (const rtl::EPayrunError& error) {
     host::AppendLog(error.what(), q.SQL().Text());
     throw;
@@ -544,11 +548,7 @@ void TClaimsTransfer::TransferApprovedClaims() {
       aw.Delete();
   }
   for (q.First(); !q.Eof(); q.Next()) {
-    q.Edit();
-    q.FieldByName("PERIOD_TO_TRANSFER").SetAsString(E.FPeriod);
-    q.FieldByName("CYCLE").SetAsString(E.FCycle);
-    q.FieldByName("TRANSFER_TO_PAYROLL").SetAsBoolean(true);
-    q.Post();
+    StampTransferred(E, q);
     const Currency c2 = q.FieldByName("C2").AsCurrency();
     Currency amount = Round2(c2.IsZero() ? q.FieldByName("EMPLOYER_AMOUNT").AsCurrency() : c2);
     if (!q.FieldByName("IS_ALLOWANCE").AsBoolean()) amount = -amount;
