@@ -42,7 +42,7 @@ TCompanyDatabaseResult UpdateCompanyDatabase(platform::db::TConnection& connecti
     }
     connection.Commit();
   } catch (...) {
-    connection.Rollback();
+    if (connection.InTransaction()) connection.Rollback();  // a failed commit may have ended it
     throw;
   }
   return result;

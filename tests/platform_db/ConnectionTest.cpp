@@ -121,6 +121,19 @@ TEST_F(ConnectionFixture, AWriteWaitsForAnotherProcessLockThenFailsWritingNothin
   t.FieldByName("CODE").SetAsString("B");
   EXPECT_THROW(t.Post(), rtl::EDatabaseError);
   EXPECT_EQ(t.State(), TDataSetState::Insert);
+  // An edit that changes nothing writes nothing, and so never waits.
+  TTable same(&conn);
+  same.SetTableName("ITEMS");
+  same.Open();
+  const double amount = same.FieldByName("AMOUNT").AsFloat();
+  same.Edit();
+  same.FieldByName("CODE").SetAsString("A");
+  same.FieldByName("AMOUNT").SetAsFloat(amount);
+  same.Post();
+  same.Edit();
+  same.FieldByName("AMOUNT").SetAsFloat(amount + 1);
+  EXPECT_THROW(same.Post(), rtl::EDatabaseError);
+  same.Cancel();
   c = 1;
   ASSERT_EQ(write(done[1], &c, 1), 1);
   int status = 0;
@@ -152,6 +165,43 @@ TEST_F(ConnectionFixture, RolledBackWorkLeavesNoTraceAndCommittedWorkStays) {
   t.SetTableName("ITEMS");
   t.Open();
   EXPECT_EQ(t.RecordCount(), 1);
+}
+
+// Commits of a few pages and one far larger than what the log gathers in
+// memory: another connection sees each as soon as it is committed, and the
+// file is sound afterwards.
+TEST_F(ConnectionFixture, EveryCommitReachesTheLogBeforeAnotherConnectionReadsIt) {
+  const TTableDef notes{"NOTES",
+                        {{"ID", TFieldType::Int32, 0}, {"TEXT", TFieldType::String, 4000}},
+                        {{"PRIMARY", {"ID"}, true}}};
+  fx.CreateTable(notes);
+  TConnection& conn = fx.Connection();
+  TConnection other;
+  other.Connect(fx.Path());
+  TQuery count(&other);
+  count.SQL().Add("SELECT count(*) AS N, sum(length(TEXT)) AS CHARS FROM NOTES");
+  auto seen = [&] {
+    count.Close();
+    count.Open();
+    return count.FieldByName("N").AsInteger();
+  };
+  for (int i = 1; i <= 40; ++i) {
+    conn.BeginTransaction();
+    conn.Execute("INSERT INTO NOTES (ID, TEXT) VALUES (:I, :T)", {Variant(i), Variant(std::string(100, 'a'))});
+    conn.Commit();
+    ASSERT_EQ(seen(), i);
+  }
+  conn.BeginTransaction();
+  for (int i = 41; i <= 2040; ++i)
+    conn.Execute("INSERT INTO NOTES (ID, TEXT) VALUES (:I, :T)", {Variant(i), Variant(std::string(4000, 'b'))});
+  EXPECT_EQ(seen(), 40);
+  conn.Commit();
+  EXPECT_EQ(seen(), 2040);
+  EXPECT_EQ(count.FieldByName("CHARS").AsInteger(), 40 * 100 + 2000 * 4000);
+  TQuery check(&other);
+  check.SQL().Add("PRAGMA integrity_check");
+  check.Open();
+  EXPECT_EQ(check.Fields()[0]->AsString(), "ok");
 }
 
 TEST_F(ConnectionFixture, AProcessThatDiesLeavesTheDatabaseAsOfItsLastCommit) {

@@ -226,6 +226,10 @@ TEST_F(TableFixture, FindKeyPositionsOnTheFirstMatchAndLeavesTheCursorWhenNotFou
   EXPECT_TRUE(t.Eof());
   EXPECT_EQ(Key(t), "202402|E|E2|BON|1");
 
+  t.First();
+  EXPECT_FALSE(t.FindKey({"202401", "E", "E3"}));
+  EXPECT_EQ(Key(t), "202401|E|E1|ALW|1");  // the search failed: the cursor is where First put it
+
   t.SetRange({"202402"}, {"202402"});
   EXPECT_FALSE(t.FindKey({"202401", "E", "E1"}));
   t.FindNearest({"202401"});
@@ -298,6 +302,9 @@ TEST_F(TableFixture, DetailFollowsTheMastersCurrentRow) {
 
   ASSERT_TRUE(header.FindKey({"202401", "E", "E1"}));
   EXPECT_EQ(WalkForward(lines), (std::vector<std::string>{"202401|E|E1|ALW|1", "202401|E|E1|ALW|2"}));
+  ASSERT_TRUE(header.FindKey({"202401", "E", "E1"}));  // the master moves, back to the same row
+  EXPECT_FALSE(lines.FindKey({"202401", "E", "E1", "ZZZ"}));
+  EXPECT_EQ(Key(lines), "202401|E|E1|ALW|1");  // following the master put the detail on its first row
   header.Next();  // E3: the detail follows without being told
   EXPECT_TRUE(lines.Eof() && lines.Bof());
   EXPECT_EQ(lines.RecordCount(), 0);

@@ -38,7 +38,8 @@ void TTransactionScope::Rollback() {
   if (!FActive) return;
   FActive = false;
   CancelEdits();
-  FConnection.Rollback();
+  // A commit that failed may have ended the transaction already.
+  if (FConnection.InTransaction()) FConnection.Rollback();
 }
 
 }  // namespace payrun::engine

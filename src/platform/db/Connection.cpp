@@ -157,6 +157,7 @@ void TConnection::Commit() {
   try {
     d.Commit();
   } catch (const EDriverError& e) {
+    if (!d.InTransaction()) TransactionUndone();
     RaiseDriverError(e, "Cannot commit the transaction");
   }
 }
@@ -170,6 +171,10 @@ void TConnection::Rollback() {
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot roll back the transaction");
   }
+  TransactionUndone();
+}
+
+void TConnection::TransactionUndone() {
   RowsMayHaveGone();
   // A rollback may undo tables and columns made inside the transaction.
   FTables.clear();

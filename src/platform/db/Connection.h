@@ -76,6 +76,9 @@ class TConnection {
   bool Connected() const;
 
   void BeginTransaction();
+  // A commit that fails and leaves no transaction (SQLite gives one up
+  // when the disk is full or a write fails) tells the datasets as a
+  // rollback does before it raises.
   void Commit();
   void Rollback();
   bool InTransaction() const;
@@ -132,6 +135,8 @@ class TConnection {
 
  private:
   void Open(const std::string& file, bool create);
+  // What was read inside a transaction that is gone may be gone too.
+  void TransactionUndone();
 
   std::unique_ptr<IDriver> FDriver;
   std::string FConnectPath;

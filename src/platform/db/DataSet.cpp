@@ -21,6 +21,21 @@ std::string ValueText(const rtl::Variant& v) {
   return v.AsString();
 }
 
+// The same value stored the same way.
+bool SameCell(const TCell& a, const TCell& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TStorageClass::Null:
+      return true;
+    case TStorageClass::Integer:
+      return a.Int == b.Int;
+    case TStorageClass::Real:
+      return a.Real == b.Real;
+    default:
+      return a.Text == b.Text;
+  }
+}
+
 }  // namespace
 
 size_t TDataSet::TCaseInsensitiveHash::operator()(std::string_view s) const {
@@ -93,6 +108,7 @@ void TDataSet::Close() {
   FModified.clear();
   DoClose();
   FState = TDataSetState::Inactive;
+  FFirstPending = false;
   FHasRow = false;
   FBof = FEof = true;
   Moved();
@@ -196,6 +212,8 @@ void TDataSet::RecomputeFixed() {
 }
 
 void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
+  // The row a pending First stands for is the one to keep.
+  if (keepRow && FFirstPending) FirstInternal();
   if (!rangeOnly) {
     ++FViewDefinitionSerial;
     std::vector<int> order, key;
@@ -222,12 +240,17 @@ void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
   if (!keepRow || !FHasRow) FirstInternal();
 }
 
-bool TDataSet::SyncMaster() {
-  if (!FMaster || FState != TDataSetState::Browse) return false;
-  FMaster->SyncMaster();
-  if (FMasterSeen == FMaster->FMoveSerial) return false;
-  RecomputeFixed();
-  DoViewChanged();
+bool TDataSet::SyncMaster(bool readFirst) {
+  if (FState != TDataSetState::Browse) return false;
+  if (FMaster) {
+    FMaster->SyncMaster();
+    if (FMasterSeen != FMaster->FMoveSerial) {
+      RecomputeFixed();
+      DoViewChanged();
+      FFirstPending = true;
+    }
+  }
+  if (!FFirstPending || !readFirst) return false;
   FirstInternal();
   return true;
 }
@@ -328,6 +351,7 @@ bool TDataSet::Accept() { return !FOnFilterRecord || FOnFilterRecord(*this); }
 // ---- navigation
 
 void TDataSet::FirstInternal() {
+  FFirstPending = false;
   FHasRow = false;
   FBof = FEof = true;
   if (!FViewEmpty) {
@@ -341,6 +365,7 @@ void TDataSet::FirstInternal() {
 }
 
 void TDataSet::LastInternal() {
+  FFirstPending = false;
   FHasRow = false;
   FBof = FEof = true;
   if (!FViewEmpty) {
@@ -356,8 +381,9 @@ void TDataSet::LastInternal() {
 void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();
-  // Following a master that moved puts the cursor on the first row already.
-  if (!SyncMaster()) FirstInternal();
+  // Following a master that moved puts the cursor on the first row already;
+  // otherwise the first row is read when the dataset is next used.
+  if (!SyncMaster()) FFirstPending = true;
 }
 
 void TDataSet::Last() {
@@ -467,28 +493,33 @@ bool TDataSet::CurrentKeyEquals(const std::vector<TCell>& key) {
 bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
-  SyncMaster();
+  // A search does not need the first row that a pending First stands for:
+  // it finds its own row, or leaves the First pending.
+  SyncMaster(false);
   KeyCells(values, "FindKey", FSearchKey);
   const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return false;
-  bool had = FHasRow;
+  const bool pending = FFirstPending;
+  bool had = FHasRow && !pending;
   std::int64_t mark = had ? DoSaveRow() : 0;
   FHasRow = true;
   bool ok = DoSeek(key);
   while (ok && CurrentKeyEquals(key) && !Accept()) ok = DoNext();
   if (ok && CurrentKeyEquals(key)) {
+    FFirstPending = false;
     FBof = FEof = false;
     Moved();
     return true;
   }
   FHasRow = had && DoRestoreRow(mark);
+  FFirstPending = pending;
   return false;
 }
 
 void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
-  SyncMaster();
+  SyncMaster(false);  // the search puts the cursor on a row of its own
   KeyCells(values, "FindNearest", FSearchKey);
   const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return;
@@ -496,6 +527,7 @@ void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
   bool ok = DoSeek(key);
   while (ok && !Accept()) ok = DoNext();
   if (ok) {
+    FFirstPending = false;
     FBof = FEof = false;
     Moved();
     return;
@@ -586,7 +618,16 @@ void TDataSet::Post() {
   if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
     Raise("Cannot post: " + DisplayName() + " is not in edit or insert mode");
   bool inserting = FState == TDataSetState::Insert;
-  DoPost(inserting, FEditCells, FModified);
+  // An edit writes only the fields it changed; one that changed nothing
+  // writes nothing.
+  bool changed = inserting;
+  if (!inserting)
+    for (size_t i = 0; i < FModified.size(); ++i)
+      if (FModified[i]) {
+        FModified[i] = !SameCell(FEditCells[i], DoCell(static_cast<int>(i)));
+        changed = changed || FModified[i];
+      }
+  if (changed) DoPost(inserting, FEditCells, FModified);
   FState = TDataSetState::Browse;
   FEditCells.clear();
   FModified.clear();
@@ -610,7 +651,9 @@ void TDataSet::RolledBack() {
     FEditCells.clear();
     FModified.clear();
   }
-  if (!FHasRow || !DoRolledBack()) {
+  if (FFirstPending) {
+    DoViewChanged();  // the pending First reads the view as the rollback left it
+  } else if (!FHasRow || !DoRolledBack()) {
     DoViewChanged();
     FirstInternal();
   }

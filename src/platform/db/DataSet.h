@@ -38,7 +38,9 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 //     dataset positioned on each candidate row and returns whether the row
 //     belongs to the view.
 //
-// Cursor rules, as the classic client: First/Last set Bof/Eof; Next on the
+// Cursor rules, as the classic client: First/Last set Bof/Eof (First reads
+// the first row when the dataset is next used, so a First that nothing
+// reads costs nothing); Next on the
 // last row sets Eof and stays on that row, Prior on the first sets Bof.
 // A failed FindKey or Locate leaves the cursor where it was. FindNearest
 // past the last key goes to the last row with Eof set. Moving while editing
@@ -226,9 +228,11 @@ class TDataSet {
   void WriteField(int field, const rtl::Variant& value);
   void CheckActive() const;
   void CheckBrowseMode();
-  // Follows a master that moved since the last look; true when that put
-  // the cursor on the first row of the new view.
-  bool SyncMaster();
+  // Follows a master that moved since the last look (the cursor then goes
+  // to the first row of the new view) and carries out a pending First;
+  // true when that put the cursor on the first row. With readFirst false
+  // the First stays pending, for a search that places the cursor itself.
+  bool SyncMaster(bool readFirst = true);
   void Moved() { ++FMoveSerial; }
   void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
@@ -271,6 +275,7 @@ class TDataSet {
   bool FViewEmpty = false;
 
   bool FHasRow = false;
+  bool FFirstPending = false;  // First was asked for and is carried out on the next use
   bool FBof = true;
   bool FEof = true;
   std::uint64_t FMoveSerial = 1;

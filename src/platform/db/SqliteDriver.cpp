@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/db/Cell.h"
+#include "platform/db/WalVfs.h"
 #include "platform/rtl/Text.h"
 
 namespace payrun::platform::db {
@@ -210,7 +211,7 @@ class TSqliteDriver final : public IDriver {
     if (!create && !fs::exists(file, ec)) Fail(SQLITE_CANTOPEN, "no such file");
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, CompanyVfsName());
     if (rc != SQLITE_OK) {
       std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
       sqlite3_close(db);
@@ -236,6 +237,11 @@ class TSqliteDriver final : public IDriver {
       // map it again, which cost a large company's run a third of its time.
       Execute("PRAGMA mmap_size=0");
       Execute("PRAGMA cache_size=-32768");
+      // A pay run commits once per employee and rewrites the same pages
+      // each time: the log is copied back into the database every 8,192
+      // pages (32 MiB at most) rather than every 1,000, so that each page
+      // is copied back once for hundreds of commits instead of dozens.
+      Execute("PRAGMA wal_autocheckpoint=8192");
     } catch (...) {
       Close();
       throw;
