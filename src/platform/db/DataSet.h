@@ -40,8 +40,8 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 //
 // Cursor rules, as the classic client: First/Last set Bof/Eof (First reads
 // the first row when the dataset is next used, so a First that nothing
-// reads costs nothing); Next on the
-// last row sets Eof and stays on that row, Prior on the first sets Bof.
+// reads costs nothing); Next on the last row sets Eof and stays on that
+// row, Prior on the first sets Bof.
 // A failed FindKey or Locate leaves the cursor where it was. FindNearest
 // past the last key goes to the last row with Eof set. Moving while editing
 // posts the edit first. Post keeps the cursor on the posted row (also when
