@@ -174,6 +174,8 @@ void TConnection::Rollback() {
   TransactionUndone();
 }
 
+std::uint64_t& TConnection::TableWrites(const std::string& table) { return FTableWrites[rtl::UpperCase(table)]; }
+
 void TConnection::TransactionUndone() {
   RowsMayHaveGone();
   // A rollback may undo tables and columns made inside the transaction.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Driver.h"
@@ -121,6 +122,10 @@ class TConnection {
   // since it began): a row identifier read before may now name another row.
   void RowsMayHaveGone() { ++FRowsGoneSerial; }
   std::uint64_t RowsGoneSerial() const { return FRowsGoneSerial; }
+  // Rows of a table (any case) inserted, changed or deleted through this
+  // connection's row writers, counted; the counter stays where it is for
+  // as long as the connection lives.
+  std::uint64_t& TableWrites(const std::string& table);
   // True when a row read at serial (RowsGoneSerial then) may no longer be
   // the row its identifier names now; writes then check its identity.
   bool RowMayHaveGone(std::uint64_t serial) const { return serial != FRowsGoneSerial || !InTransaction(); }
@@ -147,6 +152,7 @@ class TConnection {
   std::uint64_t FRowsGoneSerial = 1;
   std::vector<TDataSet*> FDataSets;
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
+  std::unordered_map<std::string, std::uint64_t> FTableWrites;
 };
 
 }  // namespace payrun::platform::db

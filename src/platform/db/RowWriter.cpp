@@ -7,7 +7,7 @@
 namespace payrun::platform::db {
 
 TRowWriter::TRowWriter(TConnection& connection, std::shared_ptr<const TTableDescription> table)
-    : FConnection(connection), FTable(std::move(table)) {
+    : FConnection(connection), FTable(std::move(table)), FTableWrites(FConnection.TableWrites(FTable->Name)) {
   if (FTable->HasRowIdAlias)
     for (size_t i = 0; i < FTable->Def.Fields.size(); ++i)
       if (FTable->Def.Fields[i].Type == TFieldType::AutoInc) {
@@ -140,6 +140,7 @@ void TRowWriter::Update(std::int64_t rowId, const std::vector<TCell>& row, const
   if (FColumns.empty()) return;
   GuardColumns(expected, known);
   FConnection.BeforeWrite();
+  ++FTableWrites;
   try {
     IStatement& s = Statement('U', FColumns, FGuard);
     int n = 0;
@@ -178,6 +179,7 @@ std::int64_t TRowWriter::Insert(const std::vector<TCell>& row, const std::vector
   for (size_t i = 0; i < written.size(); ++i)
     if (written[i] && !(static_cast<int>(i) == FRowIdField && row[i].IsNull())) FColumns.push_back(static_cast<int>(i));
   FConnection.BeforeWrite();
+  ++FTableWrites;
   try {
     IStatement& s = Statement('I', FColumns);
     int n = 0;
@@ -193,6 +195,7 @@ std::int64_t TRowWriter::Insert(const std::vector<TCell>& row, const std::vector
 void TRowWriter::Delete(std::int64_t rowId, const std::vector<TCell>* expected, const std::vector<bool>* known) {
   GuardColumns(expected, known);
   FConnection.BeforeWrite();
+  ++FTableWrites;
   try {
     IStatement& s = Statement('D', {}, FGuard);
     int n = 0;

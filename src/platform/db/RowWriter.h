@@ -42,6 +42,9 @@ class TRowWriter {
   // Reads the row with this identifier (all fields, in field order); false
   // when there is none.
   bool Read(std::int64_t rowId, std::vector<TCell>& row);
+  // Rows of the table written through the connection so far (by any
+  // writer of the table).
+  std::uint64_t TableWrites() const { return FTableWrites; }
   // Position of the AutoInc field that is the row identifier, or -1.
   int RowIdField() const { return FRowIdField; }
   // The fields that identify a row (see above).
@@ -58,6 +61,7 @@ class TRowWriter {
 
   TConnection& FConnection;
   std::shared_ptr<const TTableDescription> FTable;
+  std::uint64_t& FTableWrites;
   int FRowIdField = -1;
   std::unordered_map<std::string, std::unique_ptr<IStatement>> FStatements;
   std::vector<int> FColumns;

@@ -250,6 +250,10 @@ class TSqliteDriver final : public IDriver {
 
   void Close() override {
     if (FDb) {
+      for (sqlite3_stmt*& stmt : FControl) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+      }
       sqlite3_close_v2(FDb);
       FDb = nullptr;
     }
@@ -294,9 +298,9 @@ class TSqliteDriver final : public IDriver {
 
   // IMMEDIATE takes the write lock at the start (waiting up to the busy
   // timeout), so a transaction never fails half way for want of the lock.
-  void BeginTransaction() override { Execute("BEGIN IMMEDIATE"); }
-  void Commit() override { Execute("COMMIT"); }
-  void Rollback() override { Execute("ROLLBACK"); }
+  void BeginTransaction() override { Control(0, "BEGIN IMMEDIATE"); }
+  void Commit() override { Control(1, "COMMIT"); }
+  void Rollback() override { Control(2, "ROLLBACK"); }
   bool InTransaction() const override { return FDb && sqlite3_get_autocommit(FDb) == 0; }
 
   std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(FDb); }
@@ -435,9 +439,27 @@ class TSqliteDriver final : public IDriver {
     if (!FDb) Fail(SQLITE_MISUSE, "the database is not open");
   }
 
+  // A transaction's start and end, compiled once: a run starts and ends
+  // one per employee.
+  void Control(int which, const char* sql) {
+    RequireOpen();
+    sqlite3_stmt*& stmt = FControl[which];
+    if (!stmt && sqlite3_prepare_v2(FDb, sql, -1, &stmt, nullptr) != SQLITE_OK)
+      Fail(sqlite3_extended_errcode(FDb), sqlite3_errmsg(FDb));
+    FWatch.Begin();
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+      const int code = sqlite3_extended_errcode(FDb);
+      const std::string message = sqlite3_errmsg(FDb);
+      sqlite3_reset(stmt);
+      Fail(code, message);
+    }
+    sqlite3_reset(stmt);
+  }
+
   sqlite3* FDb = nullptr;
   int FBusyTimeout = 30000;
   TWatch FWatch;
+  sqlite3_stmt* FControl[3] = {nullptr, nullptr, nullptr};
 };
 
 }  // namespace

@@ -417,6 +417,7 @@ void TTable::TakeRow(IStatement& stmt) {
   FRowSource = &stmt;
   FRowId = stmt.ColumnInteger(0);
   FRowRead = Connection()->RowsGoneSerial();
+  FRowTableWrites = FWriter->TableWrites();
 }
 
 bool TTable::StreamStep() {
@@ -720,10 +721,14 @@ bool TTable::IdentityLoaded() const {
 }
 
 // An open read that produced the row holds the database as it was when
-// the row was read, so the row is current; otherwise it is read again.
+// the row was read, so the row is current; so is a row read in the current
+// transaction (no other connection writes while it lasts) when nothing
+// has been written to its table or removed since. Otherwise it is read
+// again.
 bool TTable::DoReread() {
   if (FReloadPending) return ReloadRow(FRowId);
   if (FRowSource) return true;
+  if (!RequireConnection().RowMayHaveGone(FRowRead) && FRowTableWrites == FWriter->TableWrites()) return true;
   if (!IdentityLoaded()) return ReloadRow(FRowId);
   std::vector<TCell> expect = FCells;
   return ReloadRow(FRowId, &expect);
@@ -776,6 +781,7 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
   FRowSource = nullptr;
   FRowId = rowId;
   FRowRead = RequireConnection().RowsGoneSerial();
+  FRowTableWrites = FWriter->TableWrites();
   if (keyChanged && !KeyInView()) {
     FResumeBound = std::move(oldKey);
     FResumeSerial = FRowSerial;

@@ -144,6 +144,7 @@ class TTable : public TDataSet {
   // the row is current (FResumeSerial equals FRowSerial).
   std::vector<TCell> FResumeBound;
   std::uint64_t FRowRead = 0;  // RowsGoneSerial of the connection when the current row was read
+  std::uint64_t FRowTableWrites = 0;  // writes to the table through the connection then
   std::uint64_t FResumeSerial = 0;
 };
 
