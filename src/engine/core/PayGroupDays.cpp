@@ -2,6 +2,10 @@
 // the period's halves and the days paid.
 #include "engine/core/PayGroupDays.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+
 #include "engine/core/BasicPayFields.h"
 #include "engine/core/DayCounts.h"
 #include "engine/core/TrxEng.h"
@@ -61,12 +65,19 @@ TBasicPayFields& BasicPayFields(TTrxEng& e) {
   return *e.FBasicPayFields;
 }
 
+struct TPayGroupPeriods {
+  std::map<std::pair<std::string, std::string>, std::optional<TPayGroupPeriod>> Found;  // (group, period)
+};
+
 bool FindPayGroupPeriod(TTrxEng& e, const std::string& payGroup, const std::string& period, TPayGroupPeriod& dates) {
-  if (!e.Cat().tblPayGrpPara.FindKey({Variant(payGroup), Variant(period)})) return false;
-  TBasicPayFields& f = BasicPayFields(e);
-  dates.Start = f.GroupStart().AsDateTime();
-  dates.End = f.GroupEnd().AsDateTime();
-  dates.Mid = f.GroupMid().AsDateTime();
+  if (!e.FPayGroupPeriods) e.FPayGroupPeriods = std::make_shared<TPayGroupPeriods>();
+  auto [entry, added] = e.FPayGroupPeriods->Found.try_emplace({payGroup, period});
+  if (added && e.Cat().tblPayGrpPara.FindKey({Variant(payGroup), Variant(period)})) {
+    TBasicPayFields& f = BasicPayFields(e);
+    entry->second = TPayGroupPeriod{f.GroupStart().AsDateTime(), f.GroupMid().AsDateTime(), f.GroupEnd().AsDateTime()};
+  }
+  if (!entry->second) return false;
+  dates = *entry->second;
   return true;
 }
 

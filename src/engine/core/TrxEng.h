@@ -23,6 +23,7 @@ namespace payrun::engine {
 
 struct TBasicPayFields;
 struct TCalendarSpans;
+struct TPayGroupPeriods;
 struct TRateItemFields;
 
 using platform::rtl::Currency;
@@ -325,6 +326,9 @@ class TTrxEng : public TRunContext,
   std::shared_ptr<TBasicPayFields> FBasicPayFields;
   // The spans of the employee's working calendar counted so far (DayCounts.cpp).
   std::shared_ptr<TCalendarSpans> FCalendarSpans;
+  // The pay groups' periods looked up so far in the run (PayGroupDays.cpp);
+  // the run never writes them.
+  std::shared_ptr<TPayGroupPeriods> FPayGroupPeriods;
   // Field handles and queries of the overtime, rest-day, shift and leave
   // steps, bound when those steps are installed.
   std::shared_ptr<TRateItemFields> FRateItemFields;

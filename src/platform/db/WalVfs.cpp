@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -235,38 +236,54 @@ int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
   return RealVfs(vfs)->xCurrentTimeInt64(RealVfs(vfs), out);
 }
 
+char VfsName[48];
 sqlite3_vfs Vfs;
+bool Registered = false;
+std::mutex Registering;
+
+// A library loaded into a host can be unloaded while the host goes on:
+// the file system it registered goes with it.
+struct TUnregister {
+  ~TUnregister() {
+    std::lock_guard<std::mutex> lock(Registering);
+    if (Registered) sqlite3_vfs_unregister(&Vfs);
+    Registered = false;
+  }
+} Unregister;
 
 }  // namespace
 
+// The library and a program that loads it each carry this code; each
+// registers a file system of its own (named after where it lies), so that
+// neither uses the other's after it was unloaded.
 const char* CompanyVfsName() {
-  static std::once_flag once;
-  static const char* name = nullptr;
-  std::call_once(once, [] {
-    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
-    if (!real) return;
-    Vfs = sqlite3_vfs{};
-    Vfs.iVersion = real->iVersion >= 2 ? 2 : 1;
-    Vfs.szOsFile = RealOffset + real->szOsFile;
-    Vfs.mxPathname = real->mxPathname;
-    Vfs.zName = "payrun-wal";
-    Vfs.pAppData = real;
-    Vfs.xOpen = Open;
-    Vfs.xDelete = Delete;
-    Vfs.xAccess = Access;
-    Vfs.xFullPathname = FullPathname;
-    Vfs.xDlOpen = DlOpen;
-    Vfs.xDlError = DlError;
-    Vfs.xDlSym = DlSym;
-    Vfs.xDlClose = DlClose;
-    Vfs.xRandomness = Randomness;
-    Vfs.xSleep = Sleep;
-    Vfs.xCurrentTime = CurrentTime;
-    Vfs.xGetLastError = GetLastError;
-    if (Vfs.iVersion >= 2) Vfs.xCurrentTimeInt64 = real->xCurrentTimeInt64 ? CurrentTimeInt64 : nullptr;
-    if (sqlite3_vfs_register(&Vfs, 0) == SQLITE_OK) name = Vfs.zName;
-  });
-  return name;
+  std::lock_guard<std::mutex> lock(Registering);
+  if (Registered) return VfsName;
+  std::snprintf(VfsName, sizeof VfsName, "payrun-wal-%p", static_cast<void*>(&Vfs));
+  sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+  if (!real) return nullptr;
+  Vfs = sqlite3_vfs{};
+  Vfs.iVersion = real->iVersion >= 2 ? 2 : 1;
+  Vfs.szOsFile = RealOffset + real->szOsFile;
+  Vfs.mxPathname = real->mxPathname;
+  Vfs.zName = VfsName;
+  Vfs.pAppData = real;
+  Vfs.xOpen = Open;
+  Vfs.xDelete = Delete;
+  Vfs.xAccess = Access;
+  Vfs.xFullPathname = FullPathname;
+  Vfs.xDlOpen = DlOpen;
+  Vfs.xDlError = DlError;
+  Vfs.xDlSym = DlSym;
+  Vfs.xDlClose = DlClose;
+  Vfs.xRandomness = Randomness;
+  Vfs.xSleep = Sleep;
+  Vfs.xCurrentTime = CurrentTime;
+  Vfs.xGetLastError = GetLastError;
+  if (Vfs.iVersion >= 2) Vfs.xCurrentTimeInt64 = real->xCurrentTimeInt64 ? CurrentTimeInt64 : nullptr;
+  if (sqlite3_vfs_register(&Vfs, 0) != SQLITE_OK) return nullptr;
+  Registered = true;
+  return VfsName;
 }
 
 }  // namespace payrun::platform::db
