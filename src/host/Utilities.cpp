@@ -26,6 +26,27 @@ namespace rtl = platform::rtl;
 
 bool IsNearZero(double x) { return x > -0.00000001 && x < 0.00000001; }
 
+namespace {
+
+// The whole part of h once h is written with 15 significant digits and read
+// back. Writing moves h by at most half a unit of its 15th digit, less than
+// |h| * 1e-14; when h is further than that from the next whole number away
+// from zero (and small enough for the 15 digits to reach the units), the
+// whole part is the one h already has, and the text is not needed.
+double WholePartOf15Digits(double h) {
+  const double magnitude = std::fabs(h);
+  if (magnitude < 1e14) {
+    const double whole = std::trunc(h);
+    const double gap = h >= 0 ? whole + 1 - h : h - (whole - 1);
+    if (gap > magnitude * 1e-14) return whole;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", h);
+  return std::trunc(std::strtod(buf, nullptr));
+}
+
+}  // namespace
+
 double RoundDecimals(double value, int decimals) {
   if (decimals < 0 || decimals > 9) throw EConvertError("RoundDecimals: " + std::to_string(decimals) + " decimals is out of range 0 to 9");
   std::int64_t s = 1;
@@ -36,10 +57,7 @@ double RoundDecimals(double value, int decimals) {
   const double f10 = Currency::FromDouble((c - std::trunc(c)) * 10).ToDouble();
   const double f = std::trunc(f10 + (f10 < 0 ? -0.5 : 0.5)) / 10;
   const double g = f >= 0.5 ? 0.5 : (f <= -0.5 ? -0.5 : 0.0);
-  const double h = c + g;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", h);
-  const double r = std::trunc(std::strtod(buf, nullptr));
+  const double r = WholePartOf15Digits(c + g);
   const double result = r / static_cast<double>(s);
   return IsNearZero(result) ? 0.0 : result;
 }

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <iomanip>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -29,6 +32,46 @@ TEST(RoundDecimals, HalfAwayFromZeroOnTheFifteenDigitValue) {
       {0.285, 2, 0.29},   {1.0000000049, 9, 1.000000005},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundDecimals(c.in, c.n), c.out) << c.in << " to " << c.n;
+}
+
+// The rounding as first written: the value with the half added, written
+// with 15 significant digits and read back, then cut to its whole part.
+double RoundDecimalsThroughText(double value, int decimals) {
+  double s = 1;
+  for (int i = 0; i < decimals; ++i) s *= 10;
+  const double c = value * s;
+  const double f10 = Currency::FromDouble((c - std::trunc(c)) * 10).ToDouble();
+  const double f = std::trunc(f10 + (f10 < 0 ? -0.5 : 0.5)) / 10;
+  const double h = c + (f >= 0.5 ? 0.5 : (f <= -0.5 ? -0.5 : 0.0));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", h);
+  const double result = std::trunc(std::strtod(buf, nullptr)) / s;
+  return IsNearZero(result) ? 0.0 : result;
+}
+
+TEST(RoundDecimals, AgreesWithTheFifteenDigitTextOnEveryKindOfValue) {
+  std::mt19937_64 random(20261213);
+  std::uniform_real_distribution<double> amount(-2e6, 2e6), unit(0, 1);
+  std::uniform_int_distribution<int> places(0, 9), exponent(-12, 16);
+  for (int i = 0; i < 200000; ++i) {
+    const int n = places(random);
+    double v = amount(random);
+    switch (i % 4) {
+      case 1:  // a whole number of cents and a hair either side
+        v = std::round(v * 100) / 100 + (unit(random) - 0.5) * 1e-12;
+        break;
+      case 2:  // just under a half or a whole at the rounding place
+        v = (std::trunc(v) + 0.5 - unit(random) * 1e-13) / std::pow(10.0, n);
+        break;
+      case 3:  // any magnitude
+        v = (unit(random) - 0.5) * std::pow(10.0, exponent(random));
+        break;
+    }
+    const double expected = RoundDecimalsThroughText(v, n);
+    const double got = RoundDecimals(v, n);
+    ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+        << std::setprecision(17) << v << " to " << n << ": " << got << " instead of " << expected;
+  }
 }
 
 TEST(RoundDecimals, ResultNearZeroIsExactlyZeroNotNegativeZero) {
