@@ -381,9 +381,10 @@ void TDataSet::LastInternal() {
 void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();
-  // Following a master that moved puts the cursor on the first row already;
-  // otherwise the first row is read when the dataset is next used.
-  if (!SyncMaster()) FFirstPending = true;
+  // The first row (of the view that follows the master where it moved) is
+  // read when the dataset is next used.
+  SyncMaster(false);
+  FFirstPending = true;
 }
 
 void TDataSet::Last() {
