@@ -237,7 +237,13 @@ void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
   }
   RecomputeFixed();
   DoViewChanged();
-  if (!keepRow || !FHasRow) FirstInternal();
+  if (keepRow && FHasRow) return;
+  // A new range takes effect at once; its first row is read when the
+  // dataset is next used, like First's.
+  if (rangeOnly)
+    FFirstPending = true;
+  else
+    FirstInternal();
 }
 
 bool TDataSet::SyncMaster(bool readFirst) {

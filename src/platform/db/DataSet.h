@@ -38,10 +38,10 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 //     dataset positioned on each candidate row and returns whether the row
 //     belongs to the view.
 //
-// Cursor rules, as the classic client: First/Last set Bof/Eof (First reads
-// the first row when the dataset is next used, so a First that nothing
-// reads costs nothing); Next on the last row sets Eof and stays on that
-// row, Prior on the first sets Bof.
+// Cursor rules, as the classic client: First/Last set Bof/Eof (First, and
+// SetRange and CancelRange, read the first row when the dataset is next
+// used, so a move that nothing reads costs nothing); Next on the last row
+// sets Eof and stays on that row, Prior on the first sets Bof.
 // A failed FindKey or Locate leaves the cursor where it was. FindNearest
 // past the last key goes to the last row with Eof set. Moving while editing
 // posts the edit first. Post keeps the cursor on the posted row (also when
