@@ -163,6 +163,75 @@ TEST_F(Cursors, ForgetWhatARollbackUndid) {
   }
 }
 
+// A search repeated with the cursor where the first one left it answers
+// from what the first one found only while nothing can have changed the
+// rows: every kind of write in between is seen by the second search.
+TEST_F(Cursors, ASearchAgainSeesEveryWriteSinceTheFirst) {
+  struct TChange {
+    const char* Name;
+    bool NewTransaction;  // the second search runs in a transaction of its own
+    std::function<void(TConnection&)> Run;
+  };
+  auto throughTable = [](TConnection& c, const char* code, const char* name) {
+    TTable t(&c);
+    t.SetTableName("CODES");
+    t.SetIndexName("BYCODE");
+    t.Open();
+    if (t.FindKey({code})) {
+      t.Edit();
+    } else {
+      t.Append();
+      t.FieldByName("CODE").SetAsString(code);
+      t.FieldByName("NO").SetAsInteger(9);
+    }
+    t.FieldByName("NAME").SetAsString(name);
+    t.Post();
+  };
+  auto otherConnection = [this](const std::string& sql) {
+    TConnection other;
+    other.Connect(fx.Path());
+    other.Execute(sql);
+  };
+  const std::vector<TChange> changes = {
+      {"another cursor adds the row", false, [&](TConnection& c) { throughTable(c, "Z", "added"); }},
+      {"another cursor changes the row", false, [&](TConnection& c) { throughTable(c, "A", "changed"); }},
+      {"an SQL statement changes the row", false,
+       [](TConnection& c) { c.Execute("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
+      {"an SQL statement adds the row", false,
+       [](TConnection& c) { c.Execute("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
+      {"another connection changes the row between transactions", true,
+       [&](TConnection&) { otherConnection("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
+      {"another connection adds the row between transactions", true,
+       [&](TConnection&) { otherConnection("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    TConnection& c = fx.Connection();
+    c.Execute("DELETE FROM CODES WHERE CODE = 'Z'");
+    c.Execute("UPDATE CODES SET NAME = 'first' WHERE CODE = 'A'");
+    const bool adds = std::string(change.Name).find("adds") != std::string::npos;
+    const char* probe = adds ? "Z" : "A";
+    TTable t(&c);
+    t.SetTableName("CODES");
+    t.SetIndexName("BYCODE");
+    t.Open();
+    c.BeginTransaction();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(t.FindKey({probe}), !adds);
+    if (change.NewTransaction) {
+      c.Commit();
+      change.Run(c);
+      c.BeginTransaction();
+    } else {
+      change.Run(c);
+    }
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(t.FindKey({probe}));
+      EXPECT_EQ(t.FieldByName("NAME").AsString(), adds ? "added" : "changed");
+    }
+    c.Commit();
+  }
+}
+
 const TTableDef Walk{"WALK",
                      {{"GRP", TFieldType::String, 2},
                       {"CODE", TFieldType::String, 4},

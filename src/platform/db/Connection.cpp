@@ -78,6 +78,9 @@ void TConnection::Open(const std::string& file, bool create) {
   }
   FDatabaseFile = file;
   FTables.clear();
+  // Another database, or the same one again: nothing read before counts.
+  FDataVersion.reset();
+  RowsMayHaveGone();
 }
 
 void TConnection::Disconnect() {
@@ -147,7 +150,12 @@ void TConnection::BeginTransaction() {
   } catch (const EDriverError& e) {
     RaiseDriverError(e, "Cannot start a transaction");
   }
-  RowsMayHaveGone();  // rows read before may have changed in the meantime
+  // Rows read before may have been changed by another connection in the
+  // meantime; when none has committed since the last transaction began,
+  // what was read then is still what the database holds.
+  const std::optional<std::uint64_t> version = d.DataVersion();
+  if (!version || version != FDataVersion) RowsMayHaveGone();
+  FDataVersion = version;
 }
 
 void TConnection::Commit() {

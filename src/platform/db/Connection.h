@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -150,6 +151,7 @@ class TConnection {
   int FBusyTimeout = 30000;
   int FStatementTimeLimit = 60000;
   std::uint64_t FRowsGoneSerial = 1;
+  std::optional<std::uint64_t> FDataVersion;  // the database's data version when the last transaction began
   std::vector<TDataSet*> FDataSets;
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
   std::unordered_map<std::string, std::uint64_t> FTableWrites;

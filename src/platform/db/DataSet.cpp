@@ -236,7 +236,7 @@ void TDataSet::ApplyView(bool keepRow, bool rangeOnly) {
     FRangeTo.clear();
   }
   RecomputeFixed();
-  DoViewChanged();
+  ViewChanged();
   if (keepRow && FHasRow) return;
   // A new range takes effect at once; its first row is read when the
   // dataset is next used, like First's.
@@ -252,7 +252,7 @@ bool TDataSet::SyncMaster(bool readFirst) {
     FMaster->SyncMaster();
     if (FMasterSeen != FMaster->FMoveSerial) {
       RecomputeFixed();
-      DoViewChanged();
+      ViewChanged();
       FFirstPending = true;
     }
   }
@@ -391,6 +391,7 @@ void TDataSet::First() {
   // read when the dataset is next used.
   SyncMaster(false);
   FFirstPending = true;
+  FKeyMemo.Valid = false;
 }
 
 void TDataSet::Last() {
@@ -484,7 +485,7 @@ void TDataSet::Refresh() {
   CheckBrowseMode();
   SyncMaster();
   if (!FHasRow || !DoRefresh()) {
-    DoViewChanged();
+    ViewChanged();
     FirstInternal();
     return;
   }
@@ -497,6 +498,22 @@ bool TDataSet::CurrentKeyEquals(const std::vector<TCell>& key) {
   return true;
 }
 
+bool TDataSet::KeyMemoAnswers(const std::vector<TCell>& key) {
+  // A filter event may answer differently from one call to the next.
+  if (!FKeyMemo.Valid || FOnFilterRecord || FKeyMemo.Key.size() != key.size()) return false;
+  if (FKeyMemo.Found && (!FHasRow || FFirstPending)) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (!SameCell(FKeyMemo.Key[i], key[i])) return false;
+  return DoStampCurrent(FKeyMemo.Stamp);
+}
+
+void TDataSet::RememberKey(const std::vector<TCell>& key, bool found) {
+  FKeyMemo.Key = key;
+  FKeyMemo.Found = found;
+  FKeyMemo.Stamp = DoReadStamp();
+  FKeyMemo.Valid = true;
+}
+
 bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   CheckActive();
   CheckBrowseMode();
@@ -506,6 +523,9 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   KeyCells(values, "FindKey", FSearchKey);
   const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return false;
+  // Lookups of the same parameter row, employee after employee, cost no
+  // statement while nothing could have changed it.
+  if (KeyMemoAnswers(key)) return FKeyMemo.Found;
   const bool pending = FFirstPending;
   bool had = FHasRow && !pending;
   std::int64_t mark = had ? DoSaveRow() : 0;
@@ -516,10 +536,12 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
     FFirstPending = false;
     FBof = FEof = false;
     Moved();
+    RememberKey(key, true);
     return true;
   }
   FHasRow = had && DoRestoreRow(mark);
   FFirstPending = pending;
+  RememberKey(key, false);
   return false;
 }
 
@@ -659,9 +681,9 @@ void TDataSet::RolledBack() {
     FModified.clear();
   }
   if (FFirstPending) {
-    DoViewChanged();  // the pending First reads the view as the rollback left it
+    ViewChanged();  // the pending First reads the view as the rollback left it
   } else if (!FHasRow || !DoRolledBack()) {
-    DoViewChanged();
+    ViewChanged();
     FirstInternal();
   }
   Moved();

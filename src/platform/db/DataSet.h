@@ -172,6 +172,16 @@ class TDataSet {
   // dataset holds is known to be current; false when the row is gone or is
   // no longer the row the cursor showed (its identity fields differ).
   virtual bool DoReread() { return true; }
+  // What the database holds for the dataset's rows, as a stamp, and
+  // whether it still holds that at a stamp taken before (nothing written to
+  // the rows since, no other connection committed); a dataset that cannot
+  // tell is never current.
+  struct TReadStamp {
+    std::uint64_t RowsGone = 0;
+    std::uint64_t TableWrites = 0;
+  };
+  virtual TReadStamp DoReadStamp() { return {}; }
+  virtual bool DoStampCurrent(const TReadStamp& stamp) { return false; }
   // The connection rolled back: forget what was read; false when the
   // current row is gone (the cursor then goes to the first row).
   virtual bool DoRolledBack() = 0;
@@ -233,7 +243,20 @@ class TDataSet {
   // true when that put the cursor on the first row. With readFirst false
   // the First stays pending, for a search that places the cursor itself.
   bool SyncMaster(bool readFirst = true);
-  void Moved() { ++FMoveSerial; }
+  void Moved() {
+    ++FMoveSerial;
+    FKeyMemo.Valid = false;
+  }
+  // The view's definition or master values changed: for the engine and
+  // for searches remembered.
+  void ViewChanged() {
+    FKeyMemo.Valid = false;
+    DoViewChanged();
+  }
+  // The same search as the last one, with the cursor where it left it and
+  // the rows as they were: its answer stands.
+  bool KeyMemoAnswers(const std::vector<TCell>& key);
+  void RememberKey(const std::vector<TCell>& key, bool found);
   void ApplyView(bool keepRow, bool rangeOnly = false);
   void RecomputeFixed();
   void KeyCells(const std::vector<rtl::Variant>& values, const char* what, std::vector<TCell>& cells) const;
@@ -282,6 +305,13 @@ class TDataSet {
   std::uint64_t FViewDefinitionSerial = 1;
 
   std::vector<TCell> FSearchKey;  // the key of the last FindKey/FindNearest (kept to spare allocations)
+  // The last FindKey, while the cursor has not moved since.
+  struct TKeyMemo {
+    bool Valid = false;
+    bool Found = false;
+    std::vector<TCell> Key;
+    TReadStamp Stamp;
+  } FKeyMemo;
   std::vector<TCell> FEditCells;
   std::vector<bool> FModified;
 };

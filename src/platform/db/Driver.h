@@ -125,6 +125,11 @@ class IDriver {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // Changes whenever another connection (of this process or another) has
+  // committed a change to the database since it was last asked; inside a
+  // transaction, as of the transaction's start. Nothing when the driver
+  // cannot tell.
+  virtual std::optional<std::uint64_t> DataVersion() { return std::nullopt; }
 
   virtual std::int64_t LastInsertId() const = 0;
   virtual std::int64_t Changes() const = 0;

@@ -301,6 +301,16 @@ class TSqliteDriver final : public IDriver {
   void BeginTransaction() override { Control(0, "BEGIN IMMEDIATE"); }
   void Commit() override { Control(1, "COMMIT"); }
   void Rollback() override { Control(2, "ROLLBACK"); }
+  // Commits of this connection leave the number as it is.
+  std::optional<std::uint64_t> DataVersion() override {
+    RequireOpen();
+    sqlite3_stmt*& stmt = FControl[3];
+    if (!stmt && sqlite3_prepare_v2(FDb, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+    std::optional<std::uint64_t> version;
+    if (sqlite3_step(stmt) == SQLITE_ROW) version = static_cast<std::uint64_t>(sqlite3_column_int64(stmt, 0));
+    sqlite3_reset(stmt);
+    return version;
+  }
   bool InTransaction() const override { return FDb && sqlite3_get_autocommit(FDb) == 0; }
 
   std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(FDb); }
@@ -459,7 +469,7 @@ class TSqliteDriver final : public IDriver {
   sqlite3* FDb = nullptr;
   int FBusyTimeout = 30000;
   TWatch FWatch;
-  sqlite3_stmt* FControl[3] = {nullptr, nullptr, nullptr};
+  sqlite3_stmt* FControl[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 }  // namespace

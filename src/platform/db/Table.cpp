@@ -734,6 +734,16 @@ bool TTable::DoReread() {
   return ReloadRow(FRowId, &expect);
 }
 
+TDataSet::TReadStamp TTable::DoReadStamp() {
+  return {RequireConnection().RowsGoneSerial(), FWriter->TableWrites()};
+}
+
+// Inside a transaction no other connection writes; between transactions
+// another may have.
+bool TTable::DoStampCurrent(const TReadStamp& stamp) {
+  return !RequireConnection().RowMayHaveGone(stamp.RowsGone) && stamp.TableWrites == FWriter->TableWrites();
+}
+
 bool TTable::DoRolledBack() {
   EndStream();
   if (FReloadPending) return true;

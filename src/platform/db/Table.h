@@ -58,6 +58,8 @@ class TTable : public TDataSet {
   bool DoDelete() override;
   bool DoRefresh() override;
   bool DoReread() override;
+  TReadStamp DoReadStamp() override;
+  bool DoStampCurrent(const TReadStamp& stamp) override;
   bool DoRolledBack() override;
 
  private:
