@@ -160,6 +160,7 @@ void TQuery::Disconnecting() { Unprepare(); }
 void TQuery::Unprepare() {
   Close();
   FStmt.reset();
+  FWriter.reset();
 }
 
 void TQuery::BindParams() {
@@ -239,8 +240,13 @@ void TQuery::DoOpen() {
       break;
     }
   }
-  FWriter.reset();
-  if (FLiveTable) FWriter = std::make_unique<TRowWriter>(RequireConnection(), FLiveTable);
+  // The writer and its compiled statements serve every opening of the
+  // same compiled query: a query opened once per employee writes with
+  // what it compiled for the first.
+  if (!FLiveTable)
+    FWriter.reset();
+  else if (!FWriter || FWriter->Table() != FLiveTable.get())
+    FWriter = std::make_unique<TRowWriter>(RequireConnection(), FLiveTable);
   FView.clear();
   FPos = 0;
   FCurrentRow = -1;
@@ -252,7 +258,6 @@ void TQuery::DoClose() {
   FView.clear();
   FSortValid = false;
   FCurrentRow = -1;
-  FWriter.reset();
 }
 
 bool TQuery::DoFieldWritable(int field) const {

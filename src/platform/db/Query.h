@@ -53,7 +53,7 @@ class TQuery : public TDataSet {
   // Runs a statement that returns no rows; the number of rows changed.
   std::int64_t ExecSQL();
   // The result rows can be written back.
-  bool Live() const { return FWriter != nullptr; }
+  bool Live() const { return Active() && FWriter != nullptr; }
 
   std::string DisplayName() const override;
   void Disconnecting() override;

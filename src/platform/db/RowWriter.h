@@ -45,6 +45,8 @@ class TRowWriter {
   // Rows of the table written through the connection so far (by any
   // writer of the table).
   std::uint64_t TableWrites() const { return FTableWrites; }
+  // The table description the writer was made for.
+  const TTableDescription* Table() const { return FTable.get(); }
   // Position of the AutoInc field that is the row identifier, or -1.
   int RowIdField() const { return FRowIdField; }
   // The fields that identify a row (see above).
