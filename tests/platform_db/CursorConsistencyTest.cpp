@@ -80,6 +80,35 @@ TEST_F(Cursors, EditReadsTheRowAgainSoASiblingsPostIsKept) {
   }
 }
 
+// A table that changes connection while a read is under way still has
+// its reads released before the new connection writes.
+TEST_F(Cursors, ATableMovedToAnotherConnectionStillReadsTheRowAgain) {
+  fx.Connection().Execute("UPDATE CODES SET NAME = 'first', NO = 1 WHERE CODE = 'A'");
+  TConnection other;
+  other.Connect(fx.Path());
+  TTable moved(&fx.Connection());
+  moved.SetTableName("CODES");
+  moved.SetIndexName("BYCODE");
+  moved.Open();
+  ASSERT_EQ(moved.FieldByName("CODE").AsString(), "A");
+  moved.SetConnection(&other);
+  moved.Open();
+  TTable sibling(&other);
+  sibling.SetTableName("CODES");
+  sibling.SetIndexName("BYCODE");
+  sibling.Open();
+  ASSERT_EQ(moved.FieldByName("CODE").AsString(), "A");
+  ASSERT_EQ(sibling.FieldByName("CODE").AsString(), "A");
+  sibling.Edit();
+  sibling.FieldByName("NAME").SetAsString("by sibling");
+  sibling.Post();
+  moved.Edit();
+  EXPECT_EQ(moved.FieldByName("NAME").AsString(), "by sibling");
+  moved.FieldByName("NO").SetAsInteger(7);
+  moved.Post();
+  EXPECT_EQ(Name(7), "by sibling");
+}
+
 // The cursor shows row C (the last one); another cursor deletes it and
 // appends D, which SQLite gives the same row identifier.
 TEST_F(Cursors, NeverWriteARowThatReusedTheIdentifierOfTheirs) {

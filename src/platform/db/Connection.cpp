@@ -131,9 +131,12 @@ void TConnection::RaiseDriverError(const EDriverError& error, const std::string&
 
 // The datasets' walks are the only reads left open between calls (every
 // other statement is reset when it has been read), so a write need not
-// look further; a transaction's start and end reset every statement.
+// look further; a transaction's start and end reset every statement. Of
+// the datasets only those that started a read since the last write have
+// one to release.
 void TConnection::BeforeWrite() {
-  for (TDataSet* ds : FDataSets) ds->ReleaseReads();
+  for (size_t i = 0; i < FReading.size(); ++i) FReading[i]->ReleaseReads();
+  FReading.clear();
 }
 
 void TConnection::EndReads() {
@@ -295,6 +298,7 @@ void TConnection::AttachDataSet(TDataSet* dataSet) { FDataSets.push_back(dataSet
 
 void TConnection::DetachDataSet(TDataSet* dataSet) {
   FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
+  FReading.erase(std::remove(FReading.begin(), FReading.end(), dataSet), FReading.end());
 }
 
 }  // namespace payrun::platform::db

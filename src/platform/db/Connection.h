@@ -138,6 +138,9 @@ class TConnection {
   [[noreturn]] void RaiseDriverError(const EDriverError& error, const std::string& context) const;
   void AttachDataSet(TDataSet* dataSet);
   void DetachDataSet(TDataSet* dataSet);
+  // A dataset has a read under way (a walk, a row not yet taken in):
+  // the next write releases it, and only the datasets noted.
+  void NoteReads(TDataSet* dataSet) { FReading.push_back(dataSet); }
 
  private:
   void Open(const std::string& file, bool create);
@@ -153,6 +156,7 @@ class TConnection {
   std::uint64_t FRowsGoneSerial = 1;
   std::optional<std::uint64_t> FDataVersion;  // the database's data version when the last transaction began
   std::vector<TDataSet*> FDataSets;
+  std::vector<TDataSet*> FReading;  // noted since the last write (once each)
   std::map<std::string, std::shared_ptr<const TTableDescription>> FTables;
   std::unordered_map<std::string, std::uint64_t> FTableWrites;
 };

@@ -84,6 +84,8 @@ void TTable::DoOpen() {
 void TTable::DoClose() {
   EndStream();
   FRowSource = nullptr;
+  // Noted again when it reads next, on whatever connection it has then.
+  FReadsNoted = false;
   FPlans.clear();
   FPlanShapes.clear();
   FWriter.reset();
@@ -412,6 +414,7 @@ void TTable::StartStream(bool forward) {
 }
 
 void TTable::TakeRow(IStatement& stmt) {
+  NoteReads();
   FReloadPending = false;
   ++FRowSerial;
   FRowSource = &stmt;
@@ -465,6 +468,7 @@ bool TTable::StreamStep() {
       stmt = FCurrent->Twin.get();
     }
     BindPlan(*FCurrent, *stmt);
+    NoteReads();
     FStream = stmt;
   }
   return false;
@@ -501,8 +505,15 @@ void TTable::Materialize() {
 }
 
 void TTable::ReleaseReads() {
+  FReadsNoted = false;
   Materialize();
   EndStream();
+}
+
+void TTable::NoteReads() {
+  if (FReadsNoted) return;
+  FReadsNoted = true;
+  RequireConnection().NoteReads(this);
 }
 
 const TCell& TTable::DoCell(int field) {

@@ -90,6 +90,8 @@ class TTable : public TDataSet {
   bool StreamStep();
   void TakeRow(IStatement& stmt);
   void Materialize();
+  // Tells the connection that this table has a read under way.
+  void NoteReads();
   bool OutsideRange(bool forward);
   std::vector<TCell> CurrentExtendedKey();
   // The segments of a walk from FBound.
@@ -142,6 +144,7 @@ class TTable : public TDataSet {
   std::uint64_t FRowSerial = 1;
   IStatement* FRowSource = nullptr;
   bool FReloadPending = false;  // FRowId is current; its fields are read on first use
+  bool FReadsNoted = false;     // the connection releases this table's reads before its next write
   // A posted row that left the view: the walk goes on from this key while
   // the row is current (FResumeSerial equals FRowSerial).
   std::vector<TCell> FResumeBound;
