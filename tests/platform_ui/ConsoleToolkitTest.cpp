@@ -31,8 +31,11 @@ namespace {
 
 // A console toolkit over string streams, current for the test's life.
 struct TConsole {
-  explicit TConsole(const std::string& input, bool terminal = true, bool errTerminal = false) : In(input) {
+  explicit TConsole(const std::string& input, bool terminal = true, bool errTerminal = false,
+                    std::chrono::milliseconds logInterval = {})
+      : In(input) {
     TConsoleOptions options;
+    options.LogInterval = logInterval;
     options.In = &In;
     options.Out = &Out;
     options.Err = &Err;
@@ -225,6 +228,35 @@ TEST(ConsoleToolkit, OutputMovesTheProgressLineOutOfTheWayAndDrawsItAgain) {
   EXPECT_NE(console.Err.str().find("\r\x1b[K"), std::string::npos);
   EXPECT_EQ(console.Kit->ProgressDrawCount(), 2u);
   EXPECT_TRUE(console.Printed("Transfer Employee : E001\n"));
+}
+
+TEST(ConsoleToolkit, LogLinesThatComeFastReachOutputTogetherAndBeforeAnythingElse) {
+  TConsole console("", false, true, std::chrono::milliseconds(100));
+  TSampleForm window;
+  window.SetCaption("Run");
+  window.ProgressBar1->SetMax(10);
+  window.Show();
+  auto log = [&](const char* line) { window.Memo1->Lines().Add(line); };
+  log("E001");
+  EXPECT_TRUE(console.Printed("E001\n")) << "the first line after a quiet spell is written at once";
+  console.Now += std::chrono::milliseconds(10);
+  log("E002");
+  log("E003");
+  EXPECT_FALSE(console.Printed("E002"));
+  console.Now += std::chrono::milliseconds(100);
+  ProcessMessages();
+  EXPECT_TRUE(console.Printed("E001\nE002\nE003\n")) << "kept lines are written once due, in order";
+  EXPECT_EQ(console.Err.str().substr(console.Err.str().rfind('\r')).find("Run"), 1u)
+      << "the progress line is drawn again below them";
+  log("E004");
+  EXPECT_FALSE(console.Printed("E004"));
+  Toolkit().MessageBox("Terminate processing?", "", TMsgKind::Confirmation, TMsgButtons::YesNo);
+  const std::string out = console.Out.str();
+  ASSERT_NE(out.find("E004\n"), std::string::npos);
+  EXPECT_LT(out.find("E004\n"), out.find("Terminate processing?")) << "kept lines come before a question";
+  log("E005");
+  window.Hide();
+  EXPECT_TRUE(console.Printed("E005\n")) << "and before the window goes";
 }
 
 TEST(ConsoleToolkit, ProgressLineStaysAwayWhileAQuestionWaitsForItsAnswer) {

@@ -174,6 +174,9 @@ TConsoleOptions TConsoleOptions::Standard() {
   options.ErrIsTerminal = isatty(STDERR_FILENO) != 0;
   options.InFd = STDIN_FILENO;
   options.ErrFd = STDERR_FILENO;
+  // Ten updates a second read as live; a line each would cost a large
+  // run's terminal thousands of writes.
+  options.LogInterval = std::chrono::milliseconds(100);
   return options;
 }
 
@@ -185,7 +188,10 @@ TConsoleToolkit::TConsoleToolkit(TConsoleOptions options) : FOptions(std::move(o
   if (FOptions.Err == nullptr) FOptions.Err = &std::cerr;
 }
 
-TConsoleToolkit::~TConsoleToolkit() { ClearProgress(); }
+TConsoleToolkit::~TConsoleToolkit() {
+  ClearProgress();
+  WritePendingLog();
+}
 
 std::chrono::steady_clock::time_point TConsoleToolkit::Now() const {
   return FOptions.Clock ? FOptions.Clock() : std::chrono::steady_clock::now();
@@ -508,12 +514,14 @@ void TConsoleToolkit::DoHide(TForm& form) {
   if (found != FViews.end()) found->second.OnScreen = false;
   // The line belongs to another window now, or to none.
   ClearProgress();
+  WritePendingLog();
   DrawProgress(true);
 }
 
 void TConsoleToolkit::DoForget(TForm& form) {
   FViews.erase(&form);
   ClearProgress();
+  WritePendingLog();
   DrawProgress(true);
 }
 
@@ -523,6 +531,7 @@ void TConsoleToolkit::Invalidate(TForm& form, const TControl* control) {
     if (memo->Showing()) PrintNewLines(form, *memo, "");
     return;
   }
+  WriteLog("");  // lines kept while the log ran fast, once they are due
   if (&form == ProgressForm()) DrawProgress(false);
 }
 
@@ -540,7 +549,10 @@ void TConsoleToolkit::PrintNewLines(TForm& form, const TMemo& memo, const std::s
   std::string text;
   for (int i = view.Printed; i < lines.Count(); ++i) text += indent + lines[i] + "\n";
   view.Printed = lines.Count();
-  WriteOut(text, !form.Modal());
+  if (form.Modal())
+    WriteOut(text, false);
+  else
+    WriteLog(text);
 }
 
 // ---- The progress line ----------------------------------------------------------
@@ -613,13 +625,32 @@ void TConsoleToolkit::ClearProgress() {
 void TConsoleToolkit::WriteOut(const std::string& text, bool keepProgress) {
   bool hadLine = FProgressOnScreen;
   ClearProgress();
+  WritePendingLog();
   *FOptions.Out << text << std::flush;
   if (hadLine && keepProgress) DrawProgress(true);
+}
+
+void TConsoleToolkit::WriteLog(const std::string& text) {
+  FPendingLog += text;
+  if (FPendingLog.empty() || (FLogWritten && Now() - FLastLogWrite < FOptions.LogInterval)) return;
+  bool hadLine = FProgressOnScreen;
+  ClearProgress();
+  WritePendingLog();
+  if (hadLine) DrawProgress(true);
+}
+
+void TConsoleToolkit::WritePendingLog() {
+  if (FPendingLog.empty()) return;
+  *FOptions.Out << FPendingLog << std::flush;
+  FPendingLog.clear();
+  FLastLogWrite = Now();
+  FLogWritten = true;
 }
 
 // ---- Messages --------------------------------------------------------------------
 
 void TConsoleToolkit::ProcessMessages() {
+  WriteLog("");
   if (FProgressDue) DrawProgress(false);
   if (!FOptions.InIsTerminal || FOptions.InFd < 0 || ActiveForm() == nullptr) return;
   std::string bytes;

@@ -43,6 +43,11 @@ struct TConsoleOptions {
   // (and always when a bar reaches its end).
   TClock Clock;
   std::chrono::milliseconds ProgressInterval{50};
+  // Log lines of a window shown without waiting reach Out together, at
+  // most LogInterval apart (a run logs a line per employee), and at once
+  // before anything else is written, drawn or asked; 0 writes each line
+  // as it comes.
+  std::chrono::milliseconds LogInterval{0};
   std::string CupsLibrary = "libcups.so.2";
 
   // Standard input, output and error; terminal flags from isatty.
@@ -119,6 +124,11 @@ class TConsoleToolkit : public TToolkit {
   // Writes to Out with the progress line out of the way; it comes back
   // afterwards unless the text asks the person something.
   void WriteOut(const std::string& text, bool keepProgress = true);
+  // Log lines: kept until LogInterval has passed since Out was last
+  // written, then written with the progress line out of the way.
+  void WriteLog(const std::string& text);
+  // The log lines kept, written now (the progress line already cleared).
+  void WritePendingLog();
 
   std::chrono::steady_clock::time_point Now() const;
 
@@ -132,6 +142,9 @@ class TConsoleToolkit : public TToolkit {
   std::chrono::steady_clock::time_point FLastProgressDraw{};
   std::string FProgressLine;
   std::uint64_t FProgressDraws = 0;
+  std::string FPendingLog;
+  std::chrono::steady_clock::time_point FLastLogWrite{};
+  bool FLogWritten = false;
 };
 
 }  // namespace payrun::platform::ui
