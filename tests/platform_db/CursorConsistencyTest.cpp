@@ -228,11 +228,16 @@ TEST_F(Cursors, ASearchAgainSeesEveryWriteSinceTheFirst) {
        [](TConnection& c) { c.Execute("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
       {"an SQL statement adds the row", false,
        [](TConnection& c) { c.Execute("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
+      {"a trigger of another table's write changes the row", false,
+       [](TConnection& c) { c.Execute("INSERT INTO NOTES (X) VALUES (1)"); }},
       {"another connection changes the row between transactions", true,
        [&](TConnection&) { otherConnection("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
       {"another connection adds the row between transactions", true,
        [&](TConnection&) { otherConnection("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
   };
+  fx.Connection().Execute("CREATE TABLE NOTES (X INTEGER)");
+  fx.Connection().Execute(
+      "CREATE TRIGGER NOTED AFTER INSERT ON NOTES BEGIN UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'; END");
   for (const TChange& change : changes) {
     SCOPED_TRACE(change.Name);
     TConnection& c = fx.Connection();

@@ -81,6 +81,7 @@ void TConnection::Open(const std::string& file, bool create) {
   // Another database, or the same one again: nothing read before counts.
   FDataVersion.reset();
   RowsMayHaveGone();
+  ++FChangeSerial;
 }
 
 void TConnection::Disconnect() {
@@ -157,7 +158,10 @@ void TConnection::BeginTransaction() {
   // meantime; when none has committed since the last transaction began,
   // what was read then is still what the database holds.
   const std::optional<std::uint64_t> version = d.DataVersion();
-  if (!version || version != FDataVersion) RowsMayHaveGone();
+  if (!version || version != FDataVersion) {
+    RowsMayHaveGone();
+    ++FChangeSerial;
+  }
   FDataVersion = version;
 }
 
@@ -187,8 +191,20 @@ void TConnection::Rollback() {
 
 std::uint64_t& TConnection::TableWrites(const std::string& table) { return FTableWrites[rtl::UpperCase(table)]; }
 
+void TConnection::StatementWrote(const IStatement& statement) {
+  if (statement.ReadOnly()) return;
+  RowsMayHaveGone();
+  const std::vector<std::string>* tables = statement.WrittenTables();
+  if (!tables) {
+    ++FChangeSerial;
+    return;
+  }
+  for (const std::string& table : *tables) ++TableWrites(table);
+}
+
 void TConnection::TransactionUndone() {
   RowsMayHaveGone();
+  ++FChangeSerial;
   // A rollback may undo tables and columns made inside the transaction.
   FTables.clear();
   // What the datasets read inside the transaction may be gone.
@@ -286,7 +302,7 @@ std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::V
     while (stmt->Step()) {
     }
     std::int64_t changes = stmt->ReadOnly() ? 0 : d.Changes();
-    if (!stmt->ReadOnly()) RowsMayHaveGone();
+    StatementWrote(*stmt);
     FTables.clear();  // the statement may have changed a table's layout
     return changes;
   } catch (const EDriverError& e) {

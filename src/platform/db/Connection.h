@@ -123,6 +123,14 @@ class TConnection {
   // since it began): a row identifier read before may now name another row.
   void RowsMayHaveGone() { ++FRowsGoneSerial; }
   std::uint64_t RowsGoneSerial() const { return FRowsGoneSerial; }
+  // Changes that no table's count of writes tells: another connection's
+  // commit, a rollback, a statement whose tables are not known. What was
+  // read at a serial and a table's count of writes is what the table
+  // holds while both stay and a transaction lasts.
+  std::uint64_t ChangeSerial() const { return FChangeSerial; }
+  // A statement that may have written: its tables' counts go up, or
+  // anything may have changed.
+  void StatementWrote(const IStatement& statement);
   // Rows of a table (any case) inserted, changed or deleted through this
   // connection's row writers, counted; the counter stays where it is for
   // as long as the connection lives.
@@ -154,6 +162,7 @@ class TConnection {
   int FBusyTimeout = 30000;
   int FStatementTimeLimit = 60000;
   std::uint64_t FRowsGoneSerial = 1;
+  std::uint64_t FChangeSerial = 1;
   std::optional<std::uint64_t> FDataVersion;  // the database's data version when the last transaction began
   std::vector<TDataSet*> FDataSets;
   std::vector<TDataSet*> FReading;  // noted since the last write (once each)

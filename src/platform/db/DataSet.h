@@ -177,7 +177,7 @@ class TDataSet {
   // the rows since, no other connection committed); a dataset that cannot
   // tell is never current.
   struct TReadStamp {
-    std::uint64_t RowsGone = 0;
+    std::uint64_t Changes = 0;
     std::uint64_t TableWrites = 0;
   };
   virtual TReadStamp DoReadStamp() { return {}; }

@@ -92,6 +92,9 @@ class IStatement {
 
   // True when the statement does not change the database.
   virtual bool ReadOnly() const = 0;
+  // The tables whose rows the statement inserts, changes or deletes (what
+  // it sets off included); null when that is not known.
+  virtual const std::vector<std::string>* WrittenTables() const { return nullptr; }
   virtual std::string Text() const = 0;
 };
 

@@ -188,7 +188,7 @@ std::int64_t TQuery::ExecSQL() {
   }
   FStmt->Reset();
   std::int64_t changes = FStmt->ReadOnly() ? 0 : c.Driver().Changes();
-  if (!FStmt->ReadOnly()) c.RowsMayHaveGone();
+  c.StatementWrote(*FStmt);
   c.ForgetTables();
   return changes;
 }
@@ -199,7 +199,7 @@ void TQuery::Execute() {
   BindParams();
   if (!FStmt->ReadOnly()) {
     c.BeforeWrite();
-    c.RowsMayHaveGone();
+    c.StatementWrote(*FStmt);
   }
   FRows.clear();
   const int offset = FTranslated.RowIdInjected ? 1 : 0;

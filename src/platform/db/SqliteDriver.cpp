@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/db/Cell.h"
 #include "platform/db/WalVfs.h"
@@ -71,6 +75,39 @@ struct TWatch {
   static int Progress(void* watch) {
     const TWatch& w = *static_cast<const TWatch*>(watch);
     return w.Limit > 0 && Now() - w.Start > w.Limit ? 1 : 0;
+  }
+};
+
+// The tables a statement writes, as its compilation names them; not known
+// when it does anything else that changes the database (a schema change,
+// a table of another database than the company's).
+struct TWrites {
+  std::vector<std::string> Tables;
+  bool Known = true;
+
+  static int Note(void* self, int action, const char* a1, const char*, const char* database, const char*) {
+    auto& w = *static_cast<TWrites*>(self);
+    switch (action) {
+      case SQLITE_INSERT:
+      case SQLITE_UPDATE:
+      case SQLITE_DELETE:
+        if (database == nullptr || std::strcmp(database, "main") != 0 || a1 == nullptr) {
+          w.Known = false;
+        } else if (std::find(w.Tables.begin(), w.Tables.end(), a1) == w.Tables.end()) {
+          w.Tables.emplace_back(a1);
+        }
+        break;
+      case SQLITE_READ:
+      case SQLITE_SELECT:
+      case SQLITE_FUNCTION:
+      case SQLITE_RECURSIVE:
+      case SQLITE_TRANSACTION:
+      case SQLITE_SAVEPOINT:
+        break;
+      default:
+        w.Known = false;
+    }
+    return SQLITE_OK;
   }
 };
 
@@ -187,6 +224,8 @@ class TSqliteStatement final : public IStatement {
   std::string ColumnTableName(int column) const override { return Str(sqlite3_column_table_name(FStmt, column)); }
   std::string ColumnOriginName(int column) const override { return Str(sqlite3_column_origin_name(FStmt, column)); }
   bool ReadOnly() const override { return sqlite3_stmt_readonly(FStmt) != 0; }
+  const std::vector<std::string>* WrittenTables() const override { return FWritten ? &*FWritten : nullptr; }
+  std::optional<std::vector<std::string>> FWritten;
   std::string Text() const override { return Str(sqlite3_sql(FStmt)); }
 
  private:
@@ -270,13 +309,23 @@ class TSqliteDriver final : public IDriver {
     RequireOpen();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    // SQLite names, while it compiles, every table the statement writes
+    // (its triggers' statements too).
+    TWrites writes;
+    sqlite3_set_authorizer(FDb, &TWrites::Note, &writes);
     int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    sqlite3_set_authorizer(FDb, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       int code = sqlite3_extended_errcode(FDb);
       throw EDriverError(FaultOf(code), sqlite3_errmsg(FDb), sqlite3_error_offset(FDb));
     }
     if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
     auto result = std::make_unique<TSqliteStatement>(FDb, stmt, &FWatch);
+    int foreignKeys = 0;
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
+    // With foreign keys enforced a write may reach tables through their
+    // actions, which are not named.
+    if (writes.Known && foreignKeys == 0) result->FWritten = std::move(writes.Tables);
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
       if (*p != ';' && static_cast<unsigned char>(*p) > ' ')
         Fail(SQLITE_MISUSE, "the SQL text holds more than one statement");

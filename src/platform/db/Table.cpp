@@ -746,13 +746,14 @@ bool TTable::DoReread() {
 }
 
 TDataSet::TReadStamp TTable::DoReadStamp() {
-  return {RequireConnection().RowsGoneSerial(), FWriter->TableWrites()};
+  return {RequireConnection().ChangeSerial(), FWriter->TableWrites()};
 }
 
 // Inside a transaction no other connection writes; between transactions
 // another may have.
 bool TTable::DoStampCurrent(const TReadStamp& stamp) {
-  return !RequireConnection().RowMayHaveGone(stamp.RowsGone) && stamp.TableWrites == FWriter->TableWrites();
+  TConnection& c = RequireConnection();
+  return c.InTransaction() && stamp.Changes == c.ChangeSerial() && stamp.TableWrites == FWriter->TableWrites();
 }
 
 bool TTable::DoRolledBack() {
