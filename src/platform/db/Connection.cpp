@@ -292,8 +292,9 @@ std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::V
   if (params.size() != t.ParamNames.size())
     throw EDatabaseError("The statement has " + std::to_string(t.ParamNames.size()) + " parameters, " +
                          std::to_string(params.size()) + " values given: " + std::string(sql));
+  std::unique_ptr<IStatement> stmt;
   try {
-    auto stmt = d.Prepare(t.Sql);
+    stmt = d.Prepare(t.Sql);
     for (size_t i = 0; i < params.size(); ++i) {
       const std::optional<TFieldDef>& field = t.ParamFields[i];
       BindCell(*stmt, static_cast<int>(i) + 1, ParameterCell(params[i], field ? &*field : nullptr, FDateFormat));
@@ -306,6 +307,7 @@ std::int64_t TConnection::Execute(std::string_view sql, const std::vector<rtl::V
     FTables.clear();  // the statement may have changed a table's layout
     return changes;
   } catch (const EDriverError& e) {
+    if (stmt) StatementWrote(*stmt);  // rows it wrote before it failed may stay
     RaiseDriverError(e, "Cannot run " + std::string(sql));
   }
 }

@@ -184,6 +184,7 @@ std::int64_t TQuery::ExecSQL() {
     }
   } catch (const EDriverError& e) {
     FStmt->Reset();
+    c.StatementWrote(*FStmt);  // rows it wrote before it failed may stay
     c.RaiseDriverError(e, "Cannot run " + TextName(400));
   }
   FStmt->Reset();

@@ -225,7 +225,7 @@ class TSqliteStatement final : public IStatement {
   std::string ColumnOriginName(int column) const override { return Str(sqlite3_column_origin_name(FStmt, column)); }
   bool ReadOnly() const override { return sqlite3_stmt_readonly(FStmt) != 0; }
   const std::vector<std::string>* WrittenTables() const override { return FWritten ? &*FWritten : nullptr; }
-  std::optional<std::vector<std::string>> FWritten;
+  void SetWrittenTables(std::vector<std::string> tables) { FWritten = std::move(tables); }
   std::string Text() const override { return Str(sqlite3_sql(FStmt)); }
 
  private:
@@ -237,6 +237,7 @@ class TSqliteStatement final : public IStatement {
   sqlite3* FDb;
   sqlite3_stmt* FStmt;
   TWatch* FWatch;
+  std::optional<std::vector<std::string>> FWritten;
 };
 
 class TSqliteDriver final : public IDriver {
@@ -325,7 +326,7 @@ class TSqliteDriver final : public IDriver {
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
     // With foreign keys enforced a write may reach tables through their
     // actions, which are not named.
-    if (writes.Known && foreignKeys == 0) result->FWritten = std::move(writes.Tables);
+    if (writes.Known && foreignKeys == 0) result->SetWrittenTables(std::move(writes.Tables));
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
       if (*p != ';' && static_cast<unsigned char>(*p) > ' ')
         Fail(SQLITE_MISUSE, "the SQL text holds more than one statement");
