@@ -633,10 +633,7 @@ void TConsoleToolkit::WriteOut(const std::string& text, bool keepProgress) {
 void TConsoleToolkit::WriteLog(const std::string& text) {
   FPendingLog += text;
   if (FPendingLog.empty() || (FLogWritten && Now() - FLastLogWrite < FOptions.LogInterval)) return;
-  bool hadLine = FProgressOnScreen;
-  ClearProgress();
-  WritePendingLog();
-  if (hadLine) DrawProgress(true);
+  WriteOut("");  // the kept lines, with the progress line out of the way
 }
 
 void TConsoleToolkit::WritePendingLog() {
