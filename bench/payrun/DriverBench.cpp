@@ -1,5 +1,5 @@
 // The pay run driver's own work per employee on the synthetic company of
-// 10,000 employees: employee selection, pay record lock test, transfer
+// 10,000 employees (or as many as the first argument says): employee selection, pay record lock test, transfer
 // detail rows (an overtime quantity, an allowance line and the header's
 // PAYDAY per employee), the employee's transaction and the calculation's
 // frame, with every calculation step replaced by one that does nothing.
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 using payrun::bench::TSyntheticCompany;
 using payrun::platform::rtl::Variant;
 
-constexpr int Employees = 10000;
+int Employees = 10000;
 constexpr int Month = 3;
 
 void AddTransferRows(const TSyntheticCompany& company) {
@@ -48,7 +49,12 @@ void AddTransferRows(const TSyntheticCompany& company) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) Employees = std::atoi(argv[1]);
+  if (Employees < 1) {
+    std::fprintf(stderr, "usage: payrun_driver_bench [EMPLOYEES]\n");
+    return 2;
+  }
   TSyntheticCompany company([] {
     payrun::bench::TSyntheticCompanyOptions options;
     options.Employees = Employees;

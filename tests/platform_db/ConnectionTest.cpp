@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Exceptions.h"
 #include "support/CompanyFixture.h"
@@ -325,6 +326,43 @@ TEST(StatementTimeLimit, StopsARunawayStatementAndNamesIt) {
   q.SQL().Add("SELECT count(*) AS N FROM ITEMS");
   q.Open();
   EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+}
+
+// Reads left under way are let go at each transaction's start and end,
+// including a read whose statement was reset and stepped again since; a
+// statement freed in between, or one kept after the connection closed,
+// does no harm.
+TEST(StatementsUnderWay, AreResetAtTransactionBoundariesWhateverTheirLifetime) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(Items);
+  for (const char* code : {"A", "B", "C"}) fx.Insert("ITEMS", {{"CODE", code}, {"AMOUNT", 1.0}});
+  std::unique_ptr<IDriver> d = CreateSqliteDriver();
+  d->Open(fx.DatabaseFile(), false);
+  auto walk = d->Prepare("SELECT CODE FROM ITEMS");
+  auto again = d->Prepare("SELECT CODE FROM ITEMS ORDER BY CODE DESC");
+  auto freed = d->Prepare("SELECT AMOUNT FROM ITEMS");
+  for (IStatement* s : {walk.get(), again.get(), freed.get()}) ASSERT_TRUE(s->Step());
+  again->Reset();
+  ASSERT_TRUE(again->Step());
+  freed.reset();
+  d->BeginTransaction();
+  d->ResetActiveStatements();
+  EXPECT_FALSE(walk->Busy());
+  EXPECT_FALSE(again->Busy());
+  // Stepped again after the reset: the next boundary resets it again.
+  ASSERT_TRUE(walk->Step());
+  d->Commit();
+  d->ResetActiveStatements();
+  EXPECT_FALSE(walk->Busy());
+  ASSERT_TRUE(again->Step());
+  d->Close();
+  again.reset();
+  walk.reset();
+  d->Open(fx.DatabaseFile(), false);
+  auto fresh = d->Prepare("SELECT CODE FROM ITEMS");
+  ASSERT_TRUE(fresh->Step());
+  d->ResetActiveStatements();
+  EXPECT_FALSE(fresh->Busy());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,10 +112,34 @@ struct TWrites {
   }
 };
 
+class TSqliteStatement;
+
+// The statements stepped since the connection last reset those under way:
+// the only ones that can be under way, so that the reset at each
+// transaction's start and end looks at a few instead of every statement the
+// connection has compiled. Shared with the statements, which may outlive
+// the connection's driver.
+struct TStepped {
+  std::vector<TSqliteStatement*> List;
+};
+
 class TSqliteStatement final : public IStatement {
  public:
-  TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt, TWatch* watch) : FDb(db), FStmt(stmt), FWatch(watch) {}
-  ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
+  TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt, TWatch* watch, std::shared_ptr<TStepped> stepped)
+      : FDb(db), FStmt(stmt), FWatch(watch), FStepped(std::move(stepped)) {}
+  ~TSqliteStatement() override {
+    if (FListed) {
+      auto& list = FStepped->List;
+      list.erase(std::find(list.begin(), list.end(), this));
+    }
+    sqlite3_finalize(FStmt);
+  }
+
+  // Resets the statement if it is under way and takes it off the list.
+  void ResetIfBusy() {
+    FListed = false;
+    if (sqlite3_stmt_busy(FStmt)) sqlite3_reset(FStmt);
+  }
 
   int ParameterCount() const override { return sqlite3_bind_parameter_count(FStmt); }
   void BindNull(int index) override { Check(sqlite3_bind_null(FStmt, index)); }
@@ -180,6 +205,10 @@ class TSqliteStatement final : public IStatement {
   }
 
   bool Step() override {
+    if (!FListed) {
+      FStepped->List.push_back(this);
+      FListed = true;
+    }
     FWatch->Begin();
     int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW) return true;
@@ -237,6 +266,8 @@ class TSqliteStatement final : public IStatement {
   sqlite3* FDb;
   sqlite3_stmt* FStmt;
   TWatch* FWatch;
+  std::shared_ptr<TStepped> FStepped;
+  bool FListed = false;
   std::optional<std::vector<std::string>> FWritten;
 };
 
@@ -296,6 +327,7 @@ class TSqliteDriver final : public IDriver {
       }
       sqlite3_close_v2(FDb);
       FDb = nullptr;
+      FStepped = std::make_shared<TStepped>();  // the old statements keep their own
     }
   }
   bool IsOpen() const override { return FDb != nullptr; }
@@ -321,7 +353,7 @@ class TSqliteDriver final : public IDriver {
       throw EDriverError(FaultOf(code), sqlite3_errmsg(FDb), sqlite3_error_offset(FDb));
     }
     if (!stmt) Fail(SQLITE_MISUSE, "the SQL text holds no statement");
-    auto result = std::make_unique<TSqliteStatement>(FDb, stmt, &FWatch);
+    auto result = std::make_unique<TSqliteStatement>(FDb, stmt, &FWatch, FStepped);
     int foreignKeys = 0;
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
     // With foreign keys enforced a write may reach tables through their
@@ -368,8 +400,9 @@ class TSqliteDriver final : public IDriver {
   std::string ErrorText() const override { return FDb ? sqlite3_errmsg(FDb) : ""; }
   void ResetActiveStatements() override {
     if (!FDb) return;
-    for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s; s = sqlite3_next_stmt(FDb, s))
-      if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+    std::vector<TSqliteStatement*>& list = FStepped->List;
+    for (TSqliteStatement* s : list) s->ResetIfBusy();
+    list.clear();
   }
 
   std::string QuoteIdentifier(std::string_view name) const override { return Quote(name); }
@@ -519,6 +552,7 @@ class TSqliteDriver final : public IDriver {
   sqlite3* FDb = nullptr;
   int FBusyTimeout = 30000;
   TWatch FWatch;
+  std::shared_ptr<TStepped> FStepped = std::make_shared<TStepped>();
   sqlite3_stmt* FControl[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
