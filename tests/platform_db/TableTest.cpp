@@ -217,6 +217,8 @@ TEST_F(TableFixture, FindKeyPositionsOnTheFirstMatchAndLeavesTheCursorWhenNotFou
   EXPECT_EQ(Key(t), "202401|E|E1|ALW|1");
   t.Next();  // the walk goes on from the found row
   EXPECT_EQ(Key(t), "202401|E|E1|ALW|2");
+  t.Next();  // and on past the rows equal to the key
+  EXPECT_EQ(Key(t), "202401|E|E2|ALW|1");
   EXPECT_FALSE(t.FindKey({"202401", "e", "E1"}));  // text compares exactly
 
   t.FindNearest({"202401", "E", "E1", "B"});

@@ -530,7 +530,7 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   bool had = FHasRow && !pending;
   std::int64_t mark = had ? DoSaveRow() : 0;
   FHasRow = true;
-  bool ok = DoSeek(key);
+  bool ok = DoSeek(key, true);
   while (ok && CurrentKeyEquals(key) && !Accept()) ok = DoNext();
   if (ok && CurrentKeyEquals(key)) {
     FFirstPending = false;
@@ -553,7 +553,7 @@ void TDataSet::FindNearest(const std::vector<rtl::Variant>& values) {
   const std::vector<TCell>& key = FSearchKey;
   if (FViewEmpty) return;
   FHasRow = true;
-  bool ok = DoSeek(key);
+  bool ok = DoSeek(key, false);
   while (ok && !Accept()) ok = DoNext();
   if (ok) {
     FFirstPending = false;

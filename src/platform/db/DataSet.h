@@ -153,8 +153,10 @@ class TDataSet {
   virtual bool DoLast() = 0;
   virtual bool DoNext() = 0;
   virtual bool DoPrior() = 0;
-  // First row of the view whose order key is >= key (a prefix).
-  virtual bool DoSeek(const std::vector<TCell>& key) = 0;
+  // First row of the view whose order key is >= key (a prefix). With
+  // keyOnly (FindKey) only a row whose key equals key is of use: when there
+  // is none, the answer may be false without looking for the next row.
+  virtual bool DoSeek(const std::vector<TCell>& key, bool keyOnly) = 0;
   // First row of the view, in order, with these cells that Accept()s.
   virtual bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) = 0;
   // Rows of the view, or -1 to have the base walk them.

@@ -395,7 +395,7 @@ bool TQuery::DoPrior() {
   return true;
 }
 
-bool TQuery::DoSeek(const std::vector<TCell>& key) {
+bool TQuery::DoSeek(const std::vector<TCell>& key, bool) {
   auto it = std::lower_bound(FView.begin(), FView.end(), 0u,
                              [&](std::uint32_t r, unsigned) { return CompareOrder(FRows[r], key, key.size()) < 0; });
   if (it == FView.end()) return false;

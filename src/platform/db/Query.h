@@ -66,7 +66,7 @@ class TQuery : public TDataSet {
   bool DoLast() override;
   bool DoNext() override;
   bool DoPrior() override;
-  bool DoSeek(const std::vector<TCell>& key) override;
+  bool DoSeek(const std::vector<TCell>& key, bool keyOnly) override;
   bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) override;
   std::int64_t DoCount() override;
   const TCell& DoCell(int field) override;

@@ -398,6 +398,7 @@ void TTable::EndStream() {
   FStreaming = false;
   FSegments.clear();
   FNextSegment = 0;
+  FSegmentLimit = SIZE_MAX;
 }
 
 void TTable::StartStream(bool forward) {
@@ -409,6 +410,7 @@ void TTable::StartStream(bool forward) {
   FCurrent = nullptr;
   FSegments.clear();
   FNextSegment = 0;
+  FSegmentLimit = SIZE_MAX;
   FForward = forward;
   FStreaming = true;
 }
@@ -449,7 +451,7 @@ bool TTable::StreamStep() {
       FStream = nullptr;
       FCurrent = nullptr;
     }
-    if (FNextSegment >= FSegments.size()) {
+    if (FNextSegment >= FSegments.size() || FNextSegment >= FSegmentLimit) {
       FStreaming = false;
       RetireWalk();
       return false;
@@ -574,7 +576,7 @@ bool TTable::DoPrior() {
   return StreamStep();
 }
 
-bool TTable::DoSeek(const std::vector<TCell>& key) {
+bool TTable::DoSeek(const std::vector<TCell>& key, bool keyOnly) {
   if (ViewEmpty()) return false;
   const std::vector<TCell>& fixed = FixedValues();
   const size_t p = fixed.size();
@@ -597,7 +599,14 @@ bool TTable::DoSeek(const std::vector<TCell>& key) {
   FBound = *bound;
   StartStream(true);
   AddSeekSegments(true, true, bound == &key);
-  return StreamStep();
+  if (!keyOnly || bound != &key || FSegments.front().Kind != 'E') return StreamStep();
+  // The rows equal to the key come first, from a statement of their own;
+  // when there are none, the walk past them is not started. Once one is
+  // found, a move goes on through the rest.
+  FSegmentLimit = 1;
+  const bool found = StreamStep();
+  FSegmentLimit = SIZE_MAX;
+  return found;
 }
 
 bool TTable::DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) {

@@ -48,7 +48,7 @@ class TTable : public TDataSet {
   bool DoLast() override;
   bool DoNext() override;
   bool DoPrior() override;
-  bool DoSeek(const std::vector<TCell>& key) override;
+  bool DoSeek(const std::vector<TCell>& key, bool keyOnly) override;
   bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) override;
   std::int64_t DoCount() override;
   const TCell& DoCell(int field) override;
@@ -127,6 +127,7 @@ class TTable : public TDataSet {
   // The walk in progress.
   std::vector<TSegment> FSegments;
   size_t FNextSegment = 0;
+  size_t FSegmentLimit = SIZE_MAX;  // the walk ends before this segment
   TPlan* FCurrent = nullptr;
   IStatement* FStream = nullptr;   // statement of the walk
   IStatement* FRetired = nullptr;  // the walk before, reset once the new one has read
