@@ -271,11 +271,21 @@ class TSqliteStatement final : public IStatement {
   std::optional<std::vector<std::string>> FWritten;
 };
 
+// SQLite counts every allocation under a process-wide lock unless told
+// otherwise before its first use in the process; nothing here reads the
+// counts. Once SQLite is in use (a host of the library may use it too) the
+// setting is refused and stays as it is.
+void KeepNoAllocationStatistics() {
+  static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)once;
+}
+
 class TSqliteDriver final : public IDriver {
  public:
   ~TSqliteDriver() override { Close(); }
 
   void Open(const std::string& file, bool create) override {
+    KeepNoAllocationStatistics();
     Close();
     namespace fs = std::filesystem;
     std::error_code ec;
