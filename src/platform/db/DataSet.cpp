@@ -464,12 +464,14 @@ bool TDataSet::IsEmpty() {
 
 std::int64_t TDataSet::RecordCount() {
   CheckActive();
-  SyncMaster();
+  // A count needs no row: a pending First stays pending.
+  SyncMaster(false);
   if (FViewEmpty) return 0;
   if (!FOnFilterRecord) {
     std::int64_t n = DoCount();
     if (n >= 0) return n;
   }
+  SyncMaster();
   bool had = FHasRow;
   std::int64_t mark = had ? DoSaveRow() : 0;
   std::int64_t n = 0;
