@@ -143,7 +143,9 @@ class HostProgram : public ::testing::Test {
   }
   std::string Company() {
     std::string db = FDir + "/company.db";
-    if (!fs::exists(db)) EXPECT_EQ(Run({"init", "--connect", db}).Code, 0);
+    if (!fs::exists(db)) {
+      EXPECT_EQ(Run({"init", "--connect", db}).Code, 0);
+    }
     return db;
   }
   // A WITHHELD call of the month on the database whose windows a testing

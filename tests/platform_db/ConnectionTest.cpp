@@ -247,6 +247,9 @@ TEST_F(ConnectionFixture, ATableMadeByAnotherToolIsReadWithItsTypes) {
       "CREATE TABLE FOREIGN_T (ID INTEGER PRIMARY KEY, NAME VARCHAR(10), PRICE DECIMAL(12,2), QTY INT, "
       "RATE REAL, STAMP DATETIME, OK BOOLEAN, NOTE TEXT, RAW)");
   conn.Execute("CREATE INDEX BY_NAME ON FOREIGN_T (NAME, QTY)");
+  // Unique among the rows it holds only: no key of it names a single row.
+  conn.Execute("CREATE UNIQUE INDEX ONE_OK ON FOREIGN_T (NAME) WHERE OK");
+  conn.Execute("CREATE UNIQUE INDEX ONE_RATE ON FOREIGN_T (NAME, RATE)");
   conn.Execute("INSERT INTO FOREIGN_T (NAME, PRICE, QTY) VALUES ('B', 2, 1), ('A', 1.5, 2)");
   TTable t(&conn);
   t.SetTableName("foreign_t");
@@ -265,6 +268,10 @@ TEST_F(ConnectionFixture, ATableMadeByAnotherToolIsReadWithItsTypes) {
     EXPECT_EQ(t.FieldByName(k.Field).DataType(), k.Type) << k.Field;
     EXPECT_EQ(t.FieldByName(k.Field).Size(), k.Size) << k.Field;
   }
+  const TTableDef& def = conn.Table("FOREIGN_T")->Def;
+  ASSERT_TRUE(def.FindIndex("ONE_OK") && def.FindIndex("ONE_RATE"));
+  EXPECT_FALSE(def.FindIndex("ONE_OK")->Unique);
+  EXPECT_TRUE(def.FindIndex("ONE_RATE")->Unique);
   EXPECT_EQ(t.FieldByName("NAME").AsString(), "A");
   EXPECT_EQ(t.FieldByName("PRICE").AsFloat(), 1.5);
   t.Append();

@@ -266,6 +266,133 @@ TEST_F(Cursors, ASearchAgainSeesEveryWriteSinceTheFirst) {
   }
 }
 
+// A search for a row the same cursor wrote in the transaction answers from
+// what it wrote only while no other write can have touched the table:
+// every kind of write in between is seen.
+TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
+  const TTableDef keyed{"KEYED",
+                        {{"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}},
+                        {{"PRIMARY", {"CODE"}, true}}};
+  struct TChange {
+    const char* Name;
+    std::function<void(TConnection&, TTable&)> Run;
+    bool Found;
+    const char* Shown;          // NAME of A found by the search after the change
+    const char* Before = "";    // SQL run before the cursor writes
+  };
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(keyed);
+  TConnection& c = fx.Connection();
+  c.Execute("CREATE TABLE NOTES (X INTEGER)");
+  c.Execute("CREATE TRIGGER NOTED AFTER INSERT ON NOTES BEGIN UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'; END");
+  auto write = [](TTable& t, const char* code, const char* name) {
+    if (t.FindKey({code})) {
+      t.Edit();
+    } else {
+      t.Append();
+      t.FieldByName("CODE").SetAsString(code);
+    }
+    t.FieldByName("NAME").SetAsString(name);
+    t.Post();
+  };
+  const std::vector<TChange> changes = {
+      {"nothing", [](TConnection&, TTable&) {}, true, "written"},
+      {"the cursor writes another row", [&](TConnection&, TTable& t) { write(t, "B", "other"); }, true, "written"},
+      {"the cursor moves the row to another key",
+       [](TConnection&, TTable& t) {
+         ASSERT_TRUE(t.FindKey({"A"}));
+         t.Edit();
+         t.FieldByName("CODE").SetAsString("C");
+         t.Post();
+       },
+       false, ""},
+      {"the cursor deletes the row",
+       [](TConnection&, TTable& t) {
+         ASSERT_TRUE(t.FindKey({"A"}));
+         t.Delete();
+       },
+       false, ""},
+      {"another cursor changes the row",
+       [&](TConnection& conn, TTable&) {
+         TTable other(&conn);
+         other.SetTableName("KEYED");
+         other.SetIndexName("PRIMARY");
+         other.Open();
+         write(other, "A", "changed");
+       },
+       true, "changed"},
+      {"an SQL statement changes the row",
+       [](TConnection& conn, TTable&) { conn.Execute("UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'"); }, true,
+       "changed"},
+      {"an SQL statement deletes the row",
+       [](TConnection& conn, TTable&) { conn.Execute("DELETE FROM KEYED WHERE CODE = 'A'"); }, false, ""},
+      {"a trigger of another table's write changes the row",
+       [](TConnection& conn, TTable&) { conn.Execute("INSERT INTO NOTES (X) VALUES (1)"); }, true, "changed"},
+      {"a trigger of the cursor's own write to another row changes the row",
+       [&](TConnection&, TTable& t) { write(t, "B", "other"); }, true, "changed",
+       "CREATE TRIGGER KEYED_B AFTER UPDATE ON KEYED WHEN NEW.NAME = 'other' BEGIN "
+       "UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'; END"},
+      {"another connection changes the row between transactions",
+       [&](TConnection& conn, TTable&) {
+         conn.Commit();
+         TConnection other;
+         other.Connect(fx.Path());
+         other.Execute("UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'");
+         other.Disconnect();
+         conn.BeginTransaction();
+       },
+       true, "changed"},
+      {"a rollback undoes the write",
+       [](TConnection& conn, TTable&) {
+         conn.Rollback();
+         conn.BeginTransaction();
+       },
+       true, "first"},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    c.Execute("DROP TRIGGER IF EXISTS KEYED_B");
+    c.Execute("DELETE FROM KEYED");
+    c.Execute("INSERT INTO KEYED (CODE, NAME) VALUES ('A', 'first'), ('B', 'second')");
+    if (*change.Before) c.Execute(change.Before);
+    TTable t(&c);
+    t.SetTableName("KEYED");
+    t.SetIndexName("PRIMARY");
+    t.Open();
+    c.BeginTransaction();
+    write(t, "A", "written");
+    write(t, "B", "second");  // the cursor leaves the row
+    change.Run(c, t);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(t.FindKey({"A"}), change.Found);
+      if (change.Found) EXPECT_EQ(t.FieldByName("NAME").AsString(), change.Shown);
+    }
+    c.Commit();
+  }
+}
+
+// A new row searched for again shows the values the database gave the
+// columns it was not given.
+TEST(WrittenRows, ANewRowShowsWhatTheDatabaseFilledIn) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  TConnection& c = fx.Connection();
+  c.Execute("CREATE TABLE FILLED (CODE VARCHAR(4), NAME VARCHAR(10) DEFAULT 'filled')");
+  c.Execute("CREATE UNIQUE INDEX \"FILLED$PRIMARY\" ON FILLED (CODE)");
+  TTable t(&c);
+  t.SetTableName("FILLED");
+  t.SetIndexName("PRIMARY");
+  t.Open();
+  c.BeginTransaction();
+  for (const char* code : {"A", "B"}) {
+    t.Append();
+    t.FieldByName("CODE").SetAsString(code);
+    t.Post();
+  }
+  ASSERT_TRUE(t.FindKey({"A"}));
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "filled");
+  c.Commit();
+}
+
 const TTableDef Walk{"WALK",
                      {{"GRP", TFieldType::String, 2},
                       {"CODE", TFieldType::String, 4},

@@ -528,6 +528,14 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   // Lookups of the same parameter row, employee after employee, cost no
   // statement while nothing could have changed it.
   if (KeyMemoAnswers(key)) return FKeyMemo.Found;
+  if (!FOnFilterRecord && DoFindKnownRow(key)) {
+    FHasRow = true;
+    FFirstPending = false;
+    FBof = FEof = false;
+    Moved();
+    RememberKey(key, true);
+    return true;
+  }
   const bool pending = FFirstPending;
   bool had = FHasRow && !pending;
   std::int64_t mark = had ? DoSaveRow() : 0;

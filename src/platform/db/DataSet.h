@@ -157,6 +157,13 @@ class TDataSet {
   // keyOnly (FindKey) only a row whose key equals key is of use: when there
   // is none, the answer may be false without looking for the next row.
   virtual bool DoSeek(const std::vector<TCell>& key, bool keyOnly) = 0;
+  // Puts the cursor, without reading, on the row with this key when the
+  // dataset knows it is the only such row of its view and what it holds
+  // now; false otherwise (the cursor is then where it was).
+  virtual bool DoFindKnownRow(const std::vector<TCell>& key) {
+    (void)key;
+    return false;
+  }
   // First row of the view, in order, with these cells that Accept()s.
   virtual bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) = 0;
   // Rows of the view, or -1 to have the base walk them.

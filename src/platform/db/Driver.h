@@ -104,6 +104,9 @@ struct TTableDescription {
   std::string Name;  // as stored
   TTableDef Def;
   bool HasRowIdAlias = false;  // an AutoInc field is the row identifier
+  // Some column gets a value the writer did not give it (a declared
+  // default, a generated column).
+  bool FillsColumns = false;
 };
 
 class IDriver {
@@ -149,6 +152,8 @@ class IDriver {
   virtual TFieldDef FieldFromDeclaredType(const std::string& name, const std::string& declaredType) const = 0;
   virtual std::vector<std::string> TableNames() = 0;
   virtual std::optional<TTableDescription> DescribeTable(std::string_view name) = 0;
+  // Whether any trigger fires on writes to the table.
+  virtual bool HasTriggers(std::string_view table) = 0;
   virtual void CreateTable(const TTableDef& def) = 0;
   virtual void AddColumn(std::string_view table, const TFieldDef& field) = 0;
   virtual void CreateIndex(std::string_view table, const TIndexDef& index) = 0;

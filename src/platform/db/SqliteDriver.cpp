@@ -436,6 +436,12 @@ class TSqliteDriver final : public IDriver {
     return names;
   }
 
+  bool HasTriggers(std::string_view table) override {
+    auto find = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE");
+    find->BindText(1, table);
+    return find->Step();
+  }
+
   std::optional<TTableDescription> DescribeTable(std::string_view name) override {
     auto find = Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     find->BindText(1, name);
@@ -444,7 +450,7 @@ class TSqliteDriver final : public IDriver {
     d.Name = std::string(find->ColumnText(0));
     d.Def.Name = d.Name;
 
-    auto cols = Prepare("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid");
+    auto cols = Prepare("SELECT name, type, pk, dflt_value FROM pragma_table_info(?1) ORDER BY cid");
     cols->BindText(1, d.Name);
     int pkCount = 0;
     int pkColumn = -1;
@@ -452,6 +458,7 @@ class TSqliteDriver final : public IDriver {
     while (cols->Step()) {
       std::string colName(cols->ColumnText(0));
       std::string type(cols->ColumnText(1));
+      if (cols->ColumnClass(3) != TStorageClass::Null) d.FillsColumns = true;
       if (cols->ColumnInteger(2) > 0) {
         ++pkCount;
         pkColumn = static_cast<int>(d.Def.Fields.size());
@@ -459,13 +466,16 @@ class TSqliteDriver final : public IDriver {
       d.Def.Fields.push_back(SqliteFieldFromDeclaredType(colName, type));
       types.push_back(UpperCase(rtl::Trim(type)));
     }
+    auto generated = Prepare("SELECT 1 FROM pragma_table_xinfo(?1) WHERE hidden <> 0");
+    generated->BindText(1, d.Name);
+    if (generated->Step()) d.FillsColumns = true;
     // A single INTEGER PRIMARY KEY column is the row identifier itself.
     if (pkCount == 1 && types[pkColumn] == "INTEGER") {
       d.Def.Fields[pkColumn].Type = TFieldType::AutoInc;
       d.HasRowIdAlias = true;
     }
 
-    auto list = Prepare("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC");
+    auto list = Prepare("SELECT name, \"unique\", partial FROM pragma_index_list(?1) ORDER BY seq DESC");
     list->BindText(1, d.Name);
     auto info = Prepare("SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
     std::string prefix = d.Name + "$";
@@ -473,7 +483,8 @@ class TSqliteDriver final : public IDriver {
       TIndexDef index;
       std::string sqlName(list->ColumnText(0));
       index.Name = rtl::StartsText(prefix, sqlName) ? sqlName.substr(prefix.size()) : sqlName;
-      index.Unique = list->ColumnInteger(1) != 0;
+      // A partial index is unique only among the rows it holds.
+      index.Unique = list->ColumnInteger(1) != 0 && list->ColumnInteger(2) == 0;
       info->Reset();
       info->BindText(1, sqlName);
       bool expression = false;

@@ -1,5 +1,7 @@
 #include "platform/db/Table.h"
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
 #include "platform/db/RowWriter.h"
 #include "platform/db/SqlDialect.h"
@@ -79,10 +81,14 @@ void TTable::DoOpen() {
   FReloadPending = false;
   ++FRowSerial;
   FRowSource = nullptr;
+  FKnownRows.clear();
+  FUniqueKeyLength = 0;
+  FTriggersCheckedAt = UINT64_MAX;
 }
 
 void TTable::DoClose() {
   EndStream();
+  FKnownRows.clear();
   FRowSource = nullptr;
   // Noted again when it reads next, on whatever connection it has then.
   FReadsNoted = false;
@@ -137,6 +143,22 @@ void TTable::DoViewChanged() {
   FPlans.clear();
   FPlanShapes.clear();
   FPlansFor = ViewDefinitionSerial();
+  // The known rows are by the leading order fields that a unique index
+  // covers (in any order): a key of those values names one row at most.
+  FKnownRows.clear();
+  FUniqueKeyLength = 0;
+  const std::vector<int>& order = OrderFields();
+  for (const TIndexDef& index : FDesc->Def.Indexes) {
+    const size_t n = index.Fields.size();
+    if (!index.Unique || n == 0 || n > order.size() || (FUniqueKeyLength && n >= FUniqueKeyLength)) continue;
+    bool covered = true;
+    for (const std::string& name : index.Fields) {
+      const TField* f = FindField(name);
+      covered = covered && f && std::find(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), f->Index()) !=
+                                    order.begin() + static_cast<std::ptrdiff_t>(n);
+    }
+    if (covered) FUniqueKeyLength = n;
+  }
   FFilterBinds.clear();
   if (const TFilterExpression* filter = ActiveFilter())
     filter->ToSql([this](int f) { return FColumnSql[f]; }, [] { return std::string("?"); }, FFilterBinds);
@@ -785,6 +807,7 @@ bool TTable::DoRefresh() {
 // ---- writing
 
 void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
+  const bool keepKnown = KnownRowsCurrent();
   std::int64_t rowId = FRowId;
   // A key change may take the row out of the view (master, range): the walk
   // then goes on from where the row was.
@@ -817,6 +840,8 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     FResumeBound = std::move(oldKey);
     FResumeSerial = FRowSerial;
   }
+  // A new row with columns the database filled in is not known as written.
+  KnowWrittenRow(keepKnown, inserting && FDesc->FillsColumns);
 }
 
 bool TTable::KeyInView() {
@@ -832,10 +857,101 @@ bool TTable::DoDelete() {
   bool check = RequireConnection().RowMayHaveGone(FRowRead);
   if (check)
     for (int f : FWriter->IdentityFields()) DoCell(f);
+  const bool keepKnown = KnownRowsCurrent();
   FWriter->Delete(FRowId, check ? &FCells : nullptr);
+  KnowWrittenRow(keepKnown, true);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
+}
+
+// ---- rows this table wrote
+
+// A search for a row this table wrote in the current transaction, by a key
+// that a unique index makes name one row, is answered from the row as it
+// was written, without a statement, while every write to the table since
+// was this table's own (so no other row can have taken the key and the row
+// holds what was written). A pay run's passes over an employee's lines
+// find the lines the pass before wrote.
+
+bool TTable::KnownRowsCurrent() {
+  if (FKnownRows.empty()) return false;
+  const TConnection& c = RequireConnection();
+  return c.InTransaction() && c.ChangeSerial() == FKnownChanges && FWriter->TableWrites() == FKnownTableWrites;
+}
+
+// Triggers on the table could change other rows than the one written.
+bool TTable::TableHasTriggers() {
+  TConnection& c = RequireConnection();
+  if (FTriggersCheckedAt != c.ChangeSerial()) {
+    try {
+      FHasTriggers = c.Driver().HasTriggers(FDesc->Name);
+    } catch (const EDriverError&) {
+      FHasTriggers = true;
+    }
+    FTriggersCheckedAt = c.ChangeSerial();
+  }
+  return FHasTriggers;
+}
+
+void TTable::KnowWrittenRow(bool keepOthers, bool unknown) {
+  TConnection& c = RequireConnection();
+  // A write the connection could not attribute to its tables moves the
+  // change serial: nothing known before holds.
+  if (!keepOthers || c.ChangeSerial() != FKnownChanges) FKnownRows.clear();
+  FKnownChanges = c.ChangeSerial();
+  FKnownTableWrites = FWriter->TableWrites();
+  if (FUniqueKeyLength == 0 || !c.InTransaction() || TableHasTriggers()) {
+    FKnownRows.clear();
+    return;
+  }
+  const std::int64_t rowId = FRowId;
+  std::erase_if(FKnownRows, [rowId](const TKnownRow& r) { return r.RowId == rowId; });
+  if (unknown) return;
+  TKnownRow row;
+  const std::vector<int>& order = OrderFields();
+  for (size_t i = 0; i < FUniqueKeyLength; ++i) {
+    const TCell& cell = FCells[order[i]];
+    if (cell.IsNull()) return;  // a unique index lets several rows have no value
+    row.Key.push_back(cell);
+  }
+  constexpr size_t Capacity = 32;
+  if (FKnownRows.size() >= Capacity)  // the older half goes
+    FKnownRows.erase(FKnownRows.begin(), FKnownRows.begin() + Capacity / 2);
+  row.RowId = rowId;
+  row.Cells = FCells;
+  FKnownRows.push_back(std::move(row));
+}
+
+bool TTable::DoFindKnownRow(const std::vector<TCell>& key) {
+  if (FKnownRows.empty() || key.size() != FUniqueKeyLength || HasRange() || ActiveFilter()) return false;
+  if (!KnownRowsCurrent()) {
+    FKnownRows.clear();
+    return false;
+  }
+  // The row must also be one of the master's.
+  const std::vector<TCell>& fixed = FixedValues();
+  for (size_t i = 0; i < fixed.size() && i < key.size(); ++i)
+    if (CompareCells(key[i], fixed[i]) != 0) return false;
+  // The latest first, and the last field first: the rows of one employee
+  // differ there.
+  for (auto it = FKnownRows.rbegin(); it != FKnownRows.rend(); ++it) {
+    const TKnownRow& r = *it;
+    bool same = true;
+    for (size_t i = key.size(); i-- > 0 && same;) same = CompareCells(r.Key[i], key[i]) == 0;
+    if (!same) continue;
+    EndStream();
+    FCells = r.Cells;
+    FReloadPending = false;
+    ++FRowSerial;
+    FLoaded.assign(FCells.size(), FRowSerial);
+    FRowSource = nullptr;
+    FRowId = r.RowId;
+    FRowRead = RequireConnection().RowsGoneSerial();
+    FRowTableWrites = FWriter->TableWrites();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace payrun::platform::db

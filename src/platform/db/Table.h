@@ -61,8 +61,15 @@ class TTable : public TDataSet {
   TReadStamp DoReadStamp() override;
   bool DoStampCurrent(const TReadStamp& stamp) override;
   bool DoRolledBack() override;
+  bool DoFindKnownRow(const std::vector<TCell>& key) override;
 
  private:
+  // A row this table wrote, by its unique key (see Table.cpp).
+  struct TKnownRow {
+    std::vector<TCell> Key;
+    std::int64_t RowId = 0;
+    std::vector<TCell> Cells;
+  };
   // A compiled statement and where each of its parameters comes from.
   struct TPlan {
     std::unique_ptr<IStatement> Stmt;
@@ -109,9 +116,23 @@ class TTable : public TDataSet {
   bool IdentityLoaded() const;
   // The current row's key fits the master values and the range.
   bool KeyInView();
+  // Whether the rows written since the known rows were noted are all known
+  // (written through this table, in this transaction).
+  bool KnownRowsCurrent();
+  // Notes the row just written; keepOthers: the rows known before are still
+  // as noted (KnownRowsCurrent held before the write); unknown: the row is
+  // gone, or holds what this table did not write.
+  void KnowWrittenRow(bool keepOthers, bool unknown);
+  bool TableHasTriggers();
 
   std::string FTableName;
   std::shared_ptr<const TTableDescription> FDesc;
+  std::vector<TKnownRow> FKnownRows;
+  std::uint64_t FKnownChanges = 0;       // connection change serial the known rows hold for
+  std::uint64_t FKnownTableWrites = 0;   // and the table's write count
+  size_t FUniqueKeyLength = 0;           // leading order fields a unique index covers; 0 for none
+  std::uint64_t FTriggersCheckedAt = UINT64_MAX;  // change serial of the last look for triggers
+  bool FHasTriggers = true;
   std::unique_ptr<TRowWriter> FWriter;
   std::vector<std::string> FColumnSql;
   std::string FSelectHead;
