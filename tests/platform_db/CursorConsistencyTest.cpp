@@ -371,6 +371,90 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
   }
 }
 
+// A search among a master's rows may read them all at once to know which
+// keys are not there; a row added since by anyone is still found.
+TEST(WrittenRows, ASearchAmongAMastersRowsSeesEveryRowAddedSince) {
+  const TTableDef groups{"GRPS", {{"GRP", TFieldType::String, 2}}, {{"PRIMARY", {"GRP"}, true}}};
+  const TTableDef items{"ITEMS",
+                        {{"GRP", TFieldType::String, 2}, {"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}},
+                        {{"PRIMARY", {"GRP", "CODE"}, true}}};
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  fx.CreateTable(groups);
+  fx.CreateTable(items);
+  TConnection& c = fx.Connection();
+  c.Execute("INSERT INTO GRPS (GRP) VALUES ('G1'), ('G2'), ('G3')");
+  c.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'A', 'a'), ('G2', 'B', 'elsewhere')");
+  for (int i = 0; i < 20; ++i)  // more rows than a view read whole
+    c.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G3', 'C" + std::to_string(i) + "', 'many')");
+  TTable master(&c), detail(&c);
+  master.SetTableName("GRPS");
+  master.SetIndexName("PRIMARY");
+  master.Open();
+  detail.SetTableName("ITEMS");
+  detail.SetIndexName("PRIMARY");
+  detail.SetMasterSource(&master, "GRP");
+  detail.Open();
+  auto add = [](TDataSet& d, const char* code) {
+    d.Append();
+    d.FieldByName("CODE").SetAsString(code);
+    d.FieldByName("NAME").SetAsString("added");
+    d.Post();
+  };
+  struct TChange {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<TChange> changes = {
+      {"the cursor adds it", [&] { add(detail, "B"); }},
+      {"an SQL statement adds it",
+       [&] { c.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'B', 'added')"); }},
+      {"another cursor adds it",
+       [&] {
+         TTable other(&c);
+         other.SetTableName("ITEMS");
+         other.Open();
+         other.Append();
+         other.FieldByName("GRP").SetAsString("G1");
+         other.FieldByName("CODE").SetAsString("B");
+         other.FieldByName("NAME").SetAsString("added");
+         other.Post();
+       }},
+      {"another connection adds it between transactions",
+       [&] {
+         c.Commit();
+         TConnection other;
+         other.Connect(fx.Path());
+         other.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'B', 'added')");
+         other.Disconnect();
+         c.BeginTransaction();
+       }},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    c.Execute("DELETE FROM ITEMS WHERE GRP = 'G1' AND CODE = 'B'");
+    ASSERT_TRUE(master.FindKey({"G1"}));
+    c.BeginTransaction();
+    EXPECT_FALSE(detail.FindKey({"G1", "B"}));
+    EXPECT_FALSE(detail.FindKey({"G1", "Z"}));
+    ASSERT_TRUE(detail.FindKey({"G1", "A"}));
+    EXPECT_EQ(detail.FieldByName("NAME").AsString(), "a");
+    change.Run();
+    ASSERT_TRUE(detail.FindKey({"G1", "B"}));
+    EXPECT_EQ(detail.FieldByName("NAME").AsString(), "added");
+    EXPECT_TRUE(detail.FindKey({"G1", "A"}));
+    EXPECT_FALSE(detail.FindKey({"G1", "Z"}));
+    // Another master's rows.
+    ASSERT_TRUE(master.FindKey({"G2"}));
+    EXPECT_TRUE(detail.FindKey({"G2", "B"}));
+    EXPECT_EQ(detail.FieldByName("NAME").AsString(), "elsewhere");
+    EXPECT_FALSE(detail.FindKey({"G2", "A"}));
+    ASSERT_TRUE(master.FindKey({"G3"}));
+    EXPECT_TRUE(detail.FindKey({"G3", "C19"}));
+    EXPECT_FALSE(detail.FindKey({"G3", "C20"}));
+    c.Commit();
+  }
+}
+
 // A new row searched for again shows the values the database gave the
 // columns it was not given.
 TEST(WrittenRows, ANewRowShowsWhatTheDatabaseFilledIn) {

@@ -528,13 +528,19 @@ bool TDataSet::FindKey(const std::vector<rtl::Variant>& values) {
   // Lookups of the same parameter row, employee after employee, cost no
   // statement while nothing could have changed it.
   if (KeyMemoAnswers(key)) return FKeyMemo.Found;
-  if (!FOnFilterRecord && DoFindKnownRow(key)) {
-    FHasRow = true;
-    FFirstPending = false;
-    FBof = FEof = false;
-    Moved();
-    RememberKey(key, true);
-    return true;
+  switch (FOnFilterRecord ? TKnownAnswer::Unknown : DoFindKnownRow(key)) {
+    case TKnownAnswer::Found:
+      FHasRow = true;
+      FFirstPending = false;
+      FBof = FEof = false;
+      Moved();
+      RememberKey(key, true);
+      return true;
+    case TKnownAnswer::Absent:
+      RememberKey(key, false);
+      return false;
+    case TKnownAnswer::Unknown:
+      break;
   }
   const bool pending = FFirstPending;
   bool had = FHasRow && !pending;

@@ -157,12 +157,14 @@ class TDataSet {
   // keyOnly (FindKey) only a row whose key equals key is of use: when there
   // is none, the answer may be false without looking for the next row.
   virtual bool DoSeek(const std::vector<TCell>& key, bool keyOnly) = 0;
-  // Puts the cursor, without reading, on the row with this key when the
-  // dataset knows it is the only such row of its view and what it holds
-  // now; false otherwise (the cursor is then where it was).
-  virtual bool DoFindKnownRow(const std::vector<TCell>& key) {
+  // A search answered from rows the dataset knows to be current: Found
+  // puts the cursor on the only row of the view with this key; Absent: the
+  // view has no such row (the cursor is where it was); Unknown: the search
+  // must look (the cursor is where it was).
+  enum class TKnownAnswer { Unknown, Absent, Found };
+  virtual TKnownAnswer DoFindKnownRow(const std::vector<TCell>& key) {
     (void)key;
-    return false;
+    return TKnownAnswer::Unknown;
   }
   // First row of the view, in order, with these cells that Accept()s.
   virtual bool DoLocate(const std::vector<int>& fields, const std::vector<TCell>& values) = 0;

@@ -81,14 +81,14 @@ void TTable::DoOpen() {
   FReloadPending = false;
   ++FRowSerial;
   FRowSource = nullptr;
-  FKnownRows.clear();
+  ForgetKnownRows();
   FUniqueKeyLength = 0;
   FTriggersCheckedAt = UINT64_MAX;
 }
 
 void TTable::DoClose() {
   EndStream();
-  FKnownRows.clear();
+  ForgetKnownRows();
   FRowSource = nullptr;
   // Noted again when it reads next, on whatever connection it has then.
   FReadsNoted = false;
@@ -145,7 +145,7 @@ void TTable::DoViewChanged() {
   FPlansFor = ViewDefinitionSerial();
   // The known rows are by the leading order fields that a unique index
   // covers (in any order): a key of those values names one row at most.
-  FKnownRows.clear();
+  ForgetKnownRows();
   FUniqueKeyLength = 0;
   const std::vector<int>& order = OrderFields();
   for (const TIndexDef& index : FDesc->Def.Indexes) {
@@ -841,7 +841,7 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
     FResumeSerial = FRowSerial;
   }
   // A new row with columns the database filled in is not known as written.
-  KnowWrittenRow(keepKnown, inserting && FDesc->FillsColumns);
+  KnowWrittenRow(keepKnown, inserting && FDesc->FillsColumns ? TWritten::Unrecorded : TWritten::Row);
 }
 
 bool TTable::KeyInView() {
@@ -859,7 +859,7 @@ bool TTable::DoDelete() {
     for (int f : FWriter->IdentityFields()) DoCell(f);
   const bool keepKnown = KnownRowsCurrent();
   FWriter->Delete(FRowId, check ? &FCells : nullptr);
-  KnowWrittenRow(keepKnown, true);
+  KnowWrittenRow(keepKnown, TWritten::Deleted);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
@@ -867,15 +867,27 @@ bool TTable::DoDelete() {
 
 // ---- rows this table wrote
 
-// A search for a row this table wrote in the current transaction, by a key
-// that a unique index makes name one row, is answered from the row as it
-// was written, without a statement, while every write to the table since
-// was this table's own (so no other row can have taken the key and the row
-// holds what was written). A pay run's passes over an employee's lines
-// find the lines the pass before wrote.
+// A search by a key that a unique index makes name one row is answered
+// without a statement from the rows this table wrote in the transaction,
+// and from the rows of a master's view that it read whole, while every
+// write to the table since was this table's own: no other row can have
+// taken the key, and each known row holds what was written. A pay run's
+// passes over an employee's lines find the lines the pass before wrote,
+// and the first pass learns with one read that the lines are not there.
+
+namespace {
+constexpr size_t KnownRowsCapacity = 32;
+constexpr size_t WholeViewLimit = 16;
+}  // namespace
+
+void TTable::ForgetKnownRows() {
+  FKnownRows.clear();
+  FKnownStamped = false;
+  FWholeViewKnown = FWholeViewTooBig = false;
+}
 
 bool TTable::KnownRowsCurrent() {
-  if (FKnownRows.empty()) return false;
+  if (!FKnownStamped) return false;
   const TConnection& c = RequireConnection();
   return c.InTransaction() && c.ChangeSerial() == FKnownChanges && FWriter->TableWrites() == FKnownTableWrites;
 }
@@ -894,64 +906,131 @@ bool TTable::TableHasTriggers() {
   return FHasTriggers;
 }
 
-void TTable::KnowWrittenRow(bool keepOthers, bool unknown) {
+// False when the row cannot be known by its key (a unique index lets
+// several rows have no value there) or there is no room.
+bool TTable::AddKnownRow(TKnownRow row) {
+  const std::vector<int>& order = OrderFields();
+  for (size_t i = 0; i < FUniqueKeyLength; ++i) {
+    const TCell& cell = row.Cells[order[i]];
+    if (cell.IsNull()) return false;
+    row.Key.push_back(cell);
+  }
+  if (FKnownRows.size() >= KnownRowsCapacity) return false;
+  FKnownRows.push_back(std::move(row));
+  return true;
+}
+
+void TTable::KnowWrittenRow(bool keepOthers, TWritten written) {
   TConnection& c = RequireConnection();
   // A write the connection could not attribute to its tables moves the
   // change serial: nothing known before holds.
-  if (!keepOthers || c.ChangeSerial() != FKnownChanges) FKnownRows.clear();
-  FKnownChanges = c.ChangeSerial();
-  FKnownTableWrites = FWriter->TableWrites();
+  if (!keepOthers || c.ChangeSerial() != FKnownChanges) ForgetKnownRows();
   if (FUniqueKeyLength == 0 || !c.InTransaction() || TableHasTriggers()) {
-    FKnownRows.clear();
+    ForgetKnownRows();
     return;
   }
+  FKnownStamped = true;
+  FKnownChanges = c.ChangeSerial();
+  FKnownTableWrites = FWriter->TableWrites();
   const std::int64_t rowId = FRowId;
   std::erase_if(FKnownRows, [rowId](const TKnownRow& r) { return r.RowId == rowId; });
-  if (unknown) return;
-  TKnownRow row;
-  const std::vector<int>& order = OrderFields();
-  for (size_t i = 0; i < FUniqueKeyLength; ++i) {
-    const TCell& cell = FCells[order[i]];
-    if (cell.IsNull()) return;  // a unique index lets several rows have no value
-    row.Key.push_back(cell);
+  if (written == TWritten::Deleted) return;
+  if (written == TWritten::Unrecorded || !AddKnownRow({{}, rowId, FCells})) {
+    // A row of the view that is not known: the view is no longer known whole.
+    FWholeViewKnown = FWholeViewTooBig = false;
+    if (FKnownRows.size() >= KnownRowsCapacity) ForgetKnownRows();
   }
-  constexpr size_t Capacity = 32;
-  if (FKnownRows.size() >= Capacity)  // the older half goes
-    FKnownRows.erase(FKnownRows.begin(), FKnownRows.begin() + Capacity / 2);
-  row.RowId = rowId;
-  row.Cells = FCells;
-  FKnownRows.push_back(std::move(row));
 }
 
-bool TTable::DoFindKnownRow(const std::vector<TCell>& key) {
-  if (FKnownRows.empty() || key.size() != FUniqueKeyLength || HasRange() || ActiveFilter()) return false;
-  if (!KnownRowsCurrent()) {
-    FKnownRows.clear();
-    return false;
+bool TTable::KnowWholeView() {
+  const std::int64_t mark = FRowId;
+  std::vector<TKnownRow> rows;
+  bool whole = true;
+  for (bool more = DoFirst(); more; more = DoNext()) {
+    TKnownRow row;
+    row.RowId = FRowId;
+    row.Cells.reserve(FCells.size());
+    for (size_t i = 0; i < FCells.size(); ++i) row.Cells.push_back(DoCell(static_cast<int>(i)));
+    rows.push_back(std::move(row));
+    if (rows.size() > WholeViewLimit) {
+      whole = false;
+      break;
+    }
   }
+  DoRestoreRow(mark);
+  FWholeViewFixed = FixedValues();
+  if (!FKnownStamped) {
+    TConnection& c = RequireConnection();
+    FKnownStamped = true;
+    FKnownChanges = c.ChangeSerial();
+    FKnownTableWrites = FWriter->TableWrites();
+  }
+  // Rows of other masters' views are let go: a search now is for this one's.
+  const std::vector<TCell>& fixed = FWholeViewFixed;
+  std::erase_if(FKnownRows, [&fixed](const TKnownRow& r) {
+    for (size_t i = 0; i < fixed.size(); ++i)
+      if (CompareCells(r.Key[i], fixed[i]) != 0) return true;
+    return false;
+  });
+  for (TKnownRow& row : rows) {
+    if (!whole) break;
+    const std::int64_t rowId = row.RowId;
+    std::erase_if(FKnownRows, [rowId](const TKnownRow& r) { return r.RowId == rowId; });
+    whole = AddKnownRow(std::move(row));
+  }
+  FWholeViewKnown = whole;
+  FWholeViewTooBig = !whole;
+  return whole;
+}
+
+TDataSet::TKnownAnswer TTable::DoFindKnownRow(const std::vector<TCell>& key) {
+  if (FUniqueKeyLength == 0 || key.size() != FUniqueKeyLength || HasRange() || ActiveFilter())
+    return TKnownAnswer::Unknown;
+  if (!RequireConnection().InTransaction()) return TKnownAnswer::Unknown;
+  if (FKnownStamped && !KnownRowsCurrent()) ForgetKnownRows();
   // The row must also be one of the master's.
   const std::vector<TCell>& fixed = FixedValues();
-  for (size_t i = 0; i < fixed.size() && i < key.size(); ++i)
-    if (CompareCells(key[i], fixed[i]) != 0) return false;
-  // The latest first, and the last field first: the rows of one employee
-  // differ there.
-  for (auto it = FKnownRows.rbegin(); it != FKnownRows.rend(); ++it) {
-    const TKnownRow& r = *it;
-    bool same = true;
-    for (size_t i = key.size(); i-- > 0 && same;) same = CompareCells(r.Key[i], key[i]) == 0;
-    if (!same) continue;
-    EndStream();
-    FCells = r.Cells;
-    FReloadPending = false;
-    ++FRowSerial;
-    FLoaded.assign(FCells.size(), FRowSerial);
-    FRowSource = nullptr;
-    FRowId = r.RowId;
-    FRowRead = RequireConnection().RowsGoneSerial();
-    FRowTableWrites = FWriter->TableWrites();
+  const size_t p = fixed.size();
+  for (size_t i = 0; i < p && i < key.size(); ++i)
+    if (CompareCells(key[i], fixed[i]) != 0) return TKnownAnswer::Unknown;
+  auto sameFixed = [&] {
+    if (FWholeViewFixed.size() != p) return false;
+    for (size_t i = 0; i < p; ++i)
+      if (CompareCells(FWholeViewFixed[i], fixed[i]) != 0) return false;
     return true;
+  };
+  auto find = [&]() -> const TKnownRow* {
+    // The latest first, and the last field first: the rows of one
+    // employee differ there.
+    for (auto it = FKnownRows.rbegin(); it != FKnownRows.rend(); ++it) {
+      bool same = true;
+      for (size_t i = key.size(); i-- > 0 && same;) same = CompareCells(it->Key[i], key[i]) == 0;
+      if (same) return &*it;
+    }
+    return nullptr;
+  };
+  const TKnownRow* r = find();
+  if (!r) {
+    const bool whole = (FWholeViewKnown || FWholeViewTooBig) && sameFixed();
+    if (whole && FWholeViewTooBig) return TKnownAnswer::Unknown;
+    if (!whole) {
+      // Only a master's view is read whole: its rows are few.
+      if (p == 0 || FUniqueKeyLength <= p || ViewEmpty()) return TKnownAnswer::Unknown;
+      if (!KnowWholeView()) return TKnownAnswer::Unknown;
+      r = find();
+    }
+    if (!r) return TKnownAnswer::Absent;
   }
-  return false;
+  EndStream();
+  FCells = r->Cells;
+  FReloadPending = false;
+  ++FRowSerial;
+  FLoaded.assign(FCells.size(), FRowSerial);
+  FRowSource = nullptr;
+  FRowId = r->RowId;
+  FRowRead = RequireConnection().RowsGoneSerial();
+  FRowTableWrites = FWriter->TableWrites();
+  return TKnownAnswer::Found;
 }
 
 }  // namespace payrun::platform::db

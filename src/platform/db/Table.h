@@ -61,7 +61,7 @@ class TTable : public TDataSet {
   TReadStamp DoReadStamp() override;
   bool DoStampCurrent(const TReadStamp& stamp) override;
   bool DoRolledBack() override;
-  bool DoFindKnownRow(const std::vector<TCell>& key) override;
+  TKnownAnswer DoFindKnownRow(const std::vector<TCell>& key) override;
 
  private:
   // A row this table wrote, by its unique key (see Table.cpp).
@@ -120,16 +120,26 @@ class TTable : public TDataSet {
   // (written through this table, in this transaction).
   bool KnownRowsCurrent();
   // Notes the row just written; keepOthers: the rows known before are still
-  // as noted (KnownRowsCurrent held before the write); unknown: the row is
-  // gone, or holds what this table did not write.
-  void KnowWrittenRow(bool keepOthers, bool unknown);
+  // as noted (KnownRowsCurrent held before the write).
+  enum class TWritten { Row, Deleted, Unrecorded };  // Unrecorded: holds what this table did not write
+  void KnowWrittenRow(bool keepOthers, TWritten written);
+  void ForgetKnownRows();
+  bool AddKnownRow(TKnownRow row);
+  // Reads every row of the master's (the view) to know them all.
+  bool KnowWholeView();
   bool TableHasTriggers();
 
   std::string FTableName;
   std::shared_ptr<const TTableDescription> FDesc;
   std::vector<TKnownRow> FKnownRows;
+  bool FKnownStamped = false;            // the two counts below are set
   std::uint64_t FKnownChanges = 0;       // connection change serial the known rows hold for
   std::uint64_t FKnownTableWrites = 0;   // and the table's write count
+  // The known rows hold every row of the view with these fixed (master)
+  // values; or the view was too big to hold (FWholeViewTooBig).
+  bool FWholeViewKnown = false;
+  bool FWholeViewTooBig = false;
+  std::vector<TCell> FWholeViewFixed;
   size_t FUniqueKeyLength = 0;           // leading order fields a unique index covers; 0 for none
   std::uint64_t FTriggersCheckedAt = UINT64_MAX;  // change serial of the last look for triggers
   bool FHasTriggers = true;
