@@ -1,8 +1,9 @@
 // The pay run driver's own work per employee on the synthetic company of
-// 10,000 employees (or as many as the first argument says): employee selection, pay record lock test, transfer
-// detail rows (an overtime quantity, an allowance line and the header's
-// PAYDAY per employee), the employee's transaction and the calculation's
-// frame, with every calculation step replaced by one that does nothing.
+// 10,000 employees (or as many as the first argument says): employee
+// selection, pay record lock test, transfer detail rows (an overtime
+// quantity, an allowance line and the header's PAYDAY per employee), the
+// employee's transaction and the calculation's frame, with every
+// calculation step replaced by one that does nothing.
 // Prints employees per second of the employee loop and of the whole
 // Process action (which also opens the catalogue twice).
 
@@ -50,7 +51,8 @@ void AddTransferRows(const TSyntheticCompany& company) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) Employees = std::atoi(argv[1]);
+  // Options of the benchmark runner (--...) are not a number of employees.
+  if (argc > 1 && argv[1][0] != '-') Employees = std::atoi(argv[1]);
   if (Employees < 1) {
     std::fprintf(stderr, "usage: payrun_driver_bench [EMPLOYEES]\n");
     return 2;
