@@ -64,7 +64,7 @@ class TTable : public TDataSet {
   TKnownAnswer DoFindKnownRow(const std::vector<TCell>& key) override;
 
  private:
-  // A row this table wrote, by its unique key (see Table.cpp).
+  // A row this table knows as it is now, by its unique key (see Table.cpp).
   struct TKnownRow {
     std::vector<TCell> Key;
     std::int64_t RowId = 0;
@@ -116,8 +116,8 @@ class TTable : public TDataSet {
   bool IdentityLoaded() const;
   // The current row's key fits the master values and the range.
   bool KeyInView();
-  // Whether the rows written since the known rows were noted are all known
-  // (written through this table, in this transaction).
+  // Whether every write to the table since the known rows were noted was
+  // this table's own, in this transaction.
   bool KnownRowsCurrent();
   // Notes the row just written; keepOthers: the rows known before are still
   // as noted (KnownRowsCurrent held before the write).
