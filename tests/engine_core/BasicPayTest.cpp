@@ -103,6 +103,23 @@ TEST(EmployeeDays, AMissingCalendarIsReportedAndCountsNothing) {
   EXPECT_EQ(CountCalendarDays(e, "", true, EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 2)), 20);
 }
 
+// The halves are counted from the period's records read once: a half whose
+// first day has no record is still reported, as a read of its own would.
+TEST(EmployeeDays, AHalfWithoutARecordOnItsFirstDayIsReported) {
+  TEngineFixture fx;
+  fx.AddEmployee("E001", {{"DAYRATE_FMLR_CODE", "1"}});
+  std::string june = TEngineFixture::June;
+  june[15] = ' ';  // no record for 16 June, the second half's first day
+  fx.AddCalendar("E001", 2024, 6, june);
+  fx.AddSalary("E001", 3000);
+  TTrxEng& e = fx.Prepare("E001");
+  EXPECT_EQ(e.FFirstHalfWorkDays, 9);
+  EXPECT_EQ(e.FSecondHalfWorkDays, 0);
+  EXPECT_TRUE(Logged(fx, "Employee# E001 - Working Calendar is undefined. Date 16/06/2024"));
+  EXPECT_EQ(CountCalendarDays(e, "", true, EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 17)), 11);
+  EXPECT_EQ(CountCalendarDays(e, "5", true, EncodeDate(2024, 6, 20), EncodeDate(2024, 6, 17)), 4);
+}
+
 TEST(EmployeeDays, APayGroupWithoutMidSplitPaysNothingMidMonth) {
   TEngineFixture fx;
   fx.PayGroupPeriod("PG2", "202406", Date(2024, 6, 1), Date(2024, 6, 1), Date(2024, 6, 30));

@@ -365,7 +365,9 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
     change.Run(c, t);
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(t.FindKey({"A"}), change.Found);
-      if (change.Found) EXPECT_EQ(t.FieldByName("NAME").AsString(), change.Shown);
+      if (change.Found) {
+        EXPECT_EQ(t.FieldByName("NAME").AsString(), change.Shown);
+      }
     }
     c.Commit();
   }

@@ -143,7 +143,9 @@ TEST_P(FormulaFailureTest, GivesZeroTheBoxAndAnErrorListEntry) {
   EXPECT_NE(box.find(c.Message), std::string::npos) << box;
   EXPECT_LT(box.size(), 5000u);
   // The script follows the message.
-  if (c.Text.size() < 100) EXPECT_NE(box.find("\r\nfunction GetValue: String;"), std::string::npos) << box;
+  if (c.Text.size() < 100) {
+    EXPECT_NE(box.find("\r\nfunction GetValue: String;"), std::string::npos) << box;
+  }
 
   const engine::TErrorList& errors = fx.Engine().Errors();
   ASSERT_EQ(errors.size(), 1u);

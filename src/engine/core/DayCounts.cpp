@@ -34,9 +34,9 @@ std::optional<TCalendarSpan> CountCalendarSpan(const std::vector<TCalendarDay>& 
 
 namespace {
 
-// The employee's calendar records from the one dated `start` (if any) while
-// the date is not after `end`, counted.
-std::optional<TCalendarSpan> ReadCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
+// The employee's calendar records from the one dated `start` while the
+// date is not after `end`; nothing when no record is dated `start`.
+std::optional<std::vector<TCalendarDay>> ReadCalendarDays(TTrxEng& e, TDateTime end, TDateTime start) {
   TBasicPayFields& f = BasicPayFields(e);
   auto& calendar = e.Cat().tblEmpCld;
   if (!calendar.FindKey({Variant(e.FEmpNo), Variant::FromDate(rtl::DateOf(start))})) return std::nullopt;
@@ -48,29 +48,69 @@ std::optional<TCalendarSpan> ReadCalendar(TTrxEng& e, TDateTime end, TDateTime s
     if (rtl::CompareDate(date, end) > 0) break;
     days.push_back({date, f.CldWorkCode().AsString()});
   }
+  return days;
+}
+
+std::optional<TCalendarSpan> CountRead(const std::vector<TCalendarDay>& days, TDateTime end, TDateTime start) {
   if (days.empty()) return TCalendarSpan{};  // an end before the start counts nothing
   return CountCalendarSpan(days, end, start);
 }
 
+// A span of the records read for a longer one that holds it: the records a
+// read of its own would give, from the one dated `start` exactly.
+std::optional<TCalendarSpan> CountWithin(const std::vector<TCalendarDay>& read, TDateTime end, TDateTime start) {
+  const TDateTime first = rtl::DateOf(start);
+  size_t i = 0;
+  while (i < read.size() && read[i].Date < first) ++i;
+  if (i == read.size() || read[i].Date != first) return std::nullopt;
+  std::vector<TCalendarDay> days;
+  for (; i < read.size() && rtl::CompareDate(read[i].Date, end) <= 0; ++i) days.push_back(read[i]);
+  return CountRead(days, end, start);
+}
+
 }  // namespace
 
+// The spans counted for the employee, and the records of the pay group's
+// period, read once: the halves and the whole of the period are counted
+// from them.
 struct TCalendarSpans {
   std::string EmpNo;
   std::map<std::pair<TDateTime, TDateTime>, std::optional<TCalendarSpan>> Counted;  // (start, end)
+  bool PeriodTried = false;
+  std::optional<std::vector<TCalendarDay>> PeriodDays;
+  TDateTime PeriodStart = 0, PeriodEnd = 0;
 };
 
 namespace {
+
+std::optional<TCalendarSpan> CountSpan(TTrxEng& e, TCalendarSpans& spans, TDateTime end, TDateTime start) {
+  auto within = [&](TDateTime from, TDateTime to) {
+    return rtl::CompareDate(from, start) <= 0 && rtl::CompareDate(start, to) <= 0 && rtl::CompareDate(end, to) <= 0;
+  };
+  const TDateTime from = e.FPayGroupStart, to = e.FPayGroupEnd;
+  if (!spans.PeriodTried && from != 0 && to != 0 && within(from, to)) {
+    spans.PeriodTried = true;
+    spans.PeriodDays = ReadCalendarDays(e, to, from);
+    spans.PeriodStart = from;
+    spans.PeriodEnd = to;
+  }
+  if (spans.PeriodDays && within(spans.PeriodStart, spans.PeriodEnd))
+    return CountWithin(*spans.PeriodDays, end, start);
+  const std::optional<std::vector<TCalendarDay>> days = ReadCalendarDays(e, end, start);
+  if (!days) return std::nullopt;
+  return CountRead(*days, end, start);
+}
 
 std::optional<TCalendarSpan> WalkCalendar(TTrxEng& e, TDateTime end, TDateTime start) {
   if (!e.FCalendarSpans) e.FCalendarSpans = std::make_shared<TCalendarSpans>();
   TCalendarSpans& spans = *e.FCalendarSpans;
   if (spans.EmpNo != e.FEmpNo) {
+    spans = TCalendarSpans();
     spans.EmpNo = e.FEmpNo;
-    spans.Counted.clear();
   }
   const auto key = std::make_pair(start, end);
   auto found = spans.Counted.find(key);
-  if (found == spans.Counted.end()) found = spans.Counted.emplace(key, ReadCalendar(e, end, start)).first;
+  if (found == spans.Counted.end()) found = spans.Counted.emplace(key, CountSpan(e, spans, end, start)).first;
   return found->second;
 }
 
