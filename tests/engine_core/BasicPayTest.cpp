@@ -91,33 +91,36 @@ TEST(EmployeeDays, CalendarDaysOfLeapFebruaryAndOfTheMonthBefore) {
   EXPECT_EQ(fx.Prepare("E00L", "202403").FDailyRate, Money(103.45));
 }
 
+// A half whose first day has no calendar record is reported and counts
+// nothing; the other half and the spans inside the period count as usual
+// (the halves and the whole are counted from the period's records, read
+// once, as reads of their own would count them).
 TEST(EmployeeDays, AMissingCalendarIsReportedAndCountsNothing) {
-  TEngineFixture fx;
-  fx.AddEmployee("E001", {{"DAYRATE_FMLR_CODE", "1"}});
-  fx.AddCalendar("E001", 2024, 6, std::string(" ") + (TEngineFixture::June + 1));
-  fx.AddSalary("E001", 3000);
-  TTrxEng& e = fx.Prepare("E001");
-  EXPECT_EQ(e.FFirstHalfWorkDays, 0);
-  EXPECT_EQ(e.FSecondHalfWorkDays, 11);
-  EXPECT_TRUE(Logged(fx, "Employee# E001 - Working Calendar is undefined. Date 01/06/2024"));
-  EXPECT_EQ(CountCalendarDays(e, "", true, EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 2)), 20);
-}
-
-// The halves are counted from the period's records read once: a half whose
-// first day has no record is still reported, as a read of its own would.
-TEST(EmployeeDays, AHalfWithoutARecordOnItsFirstDayIsReported) {
-  TEngineFixture fx;
-  fx.AddEmployee("E001", {{"DAYRATE_FMLR_CODE", "1"}});
-  std::string june = TEngineFixture::June;
-  june[15] = ' ';  // no record for 16 June, the second half's first day
-  fx.AddCalendar("E001", 2024, 6, june);
-  fx.AddSalary("E001", 3000);
-  TTrxEng& e = fx.Prepare("E001");
-  EXPECT_EQ(e.FFirstHalfWorkDays, 9);
-  EXPECT_EQ(e.FSecondHalfWorkDays, 0);
-  EXPECT_TRUE(Logged(fx, "Employee# E001 - Working Calendar is undefined. Date 16/06/2024"));
-  EXPECT_EQ(CountCalendarDays(e, "", true, EncodeDate(2024, 6, 30), EncodeDate(2024, 6, 17)), 11);
-  EXPECT_EQ(CountCalendarDays(e, "5", true, EncodeDate(2024, 6, 20), EncodeDate(2024, 6, 17)), 4);
+  struct TCase {
+    int MissingDay;  // of June 2024
+    double FirstHalf, SecondHalf;
+    const char* Message;
+    int CountFrom;  // work days from this day to the 30th
+    double Count;
+  } cases[] = {
+      {1, 0, 11, "Employee# E001 - Working Calendar is undefined. Date 01/06/2024", 2, 20},
+      {16, 9, 0, "Employee# E001 - Working Calendar is undefined. Date 16/06/2024", 17, 11},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.MissingDay);
+    TEngineFixture fx;
+    fx.AddEmployee("E001", {{"DAYRATE_FMLR_CODE", "1"}});
+    std::string june = TEngineFixture::June;
+    june[c.MissingDay - 1] = ' ';
+    fx.AddCalendar("E001", 2024, 6, june);
+    fx.AddSalary("E001", 3000);
+    TTrxEng& e = fx.Prepare("E001");
+    EXPECT_EQ(e.FFirstHalfWorkDays, c.FirstHalf);
+    EXPECT_EQ(e.FSecondHalfWorkDays, c.SecondHalf);
+    EXPECT_TRUE(Logged(fx, c.Message));
+    EXPECT_EQ(CountCalendarDays(e, "", true, EncodeDate(2024, 6, 30), EncodeDate(2024, 6, c.CountFrom)), c.Count);
+    EXPECT_EQ(CountCalendarDays(e, "5", true, EncodeDate(2024, 6, 20), EncodeDate(2024, 6, 17)), 4);
+  }
 }
 
 TEST(EmployeeDays, APayGroupWithoutMidSplitPaysNothingMidMonth) {
