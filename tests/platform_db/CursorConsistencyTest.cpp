@@ -332,6 +332,10 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
        [&](TConnection&, TTable& t) { write(t, "B", "other"); }, true, "changed",
        "CREATE TRIGGER KEYED_B AFTER UPDATE ON KEYED WHEN NEW.NAME = 'other' BEGIN "
        "UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'; END"},
+      {"a temporary trigger of the cursor's own write to another row changes the row",
+       [&](TConnection&, TTable& t) { write(t, "B", "other"); }, true, "changed",
+       "CREATE TEMP TRIGGER KEYED_B AFTER UPDATE ON main.KEYED WHEN NEW.NAME = 'other' BEGIN "
+       "UPDATE KEYED SET NAME = 'changed' WHERE CODE = 'A'; END"},
       {"another connection changes the row between transactions",
        [&](TConnection& conn, TTable&) {
          conn.Commit();
@@ -352,6 +356,7 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
   for (const TChange& change : changes) {
     SCOPED_TRACE(change.Name);
     c.Execute("DROP TRIGGER IF EXISTS KEYED_B");
+    c.Execute("DROP TRIGGER IF EXISTS temp.KEYED_B");
     c.Execute("DELETE FROM KEYED");
     c.Execute("INSERT INTO KEYED (CODE, NAME) VALUES ('A', 'first'), ('B', 'second')");
     if (*change.Before) c.Execute(change.Before);

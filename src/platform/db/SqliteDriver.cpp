@@ -437,7 +437,10 @@ class TSqliteDriver final : public IDriver {
   }
 
   bool HasTriggers(std::string_view table) override {
-    auto find = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE");
+    // A connection's temporary triggers fire on the company's tables too.
+    auto find = Prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE");
     find->BindText(1, table);
     return find->Step();
   }
