@@ -829,6 +829,18 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
   // The posted row is the current row; the next move starts from its key.
   EndStream();
   FCells.swap(cells);  // the edit buffer gets the old row's storage back
+  HoldCurrentRow(rowId);
+  if (keyChanged && !KeyInView()) {
+    FResumeBound = std::move(oldKey);
+    FResumeSerial = FRowSerial;
+  }
+  // A new row with columns the database filled in is not known as written.
+  KnowWrittenRow(keepKnown, inserting && FDesc->FillsColumns ? TWritten::Unrecorded : TWritten::Row);
+}
+
+// FCells hold row rowId as the database holds it now: the current row,
+// read in full, with no statement behind it.
+void TTable::HoldCurrentRow(std::int64_t rowId) {
   FReloadPending = false;
   ++FRowSerial;
   FLoaded.assign(FCells.size(), FRowSerial);
@@ -836,12 +848,6 @@ void TTable::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
   FRowId = rowId;
   FRowRead = RequireConnection().RowsGoneSerial();
   FRowTableWrites = FWriter->TableWrites();
-  if (keyChanged && !KeyInView()) {
-    FResumeBound = std::move(oldKey);
-    FResumeSerial = FRowSerial;
-  }
-  // A new row with columns the database filled in is not known as written.
-  KnowWrittenRow(keepKnown, inserting && FDesc->FillsColumns ? TWritten::Unrecorded : TWritten::Row);
 }
 
 bool TTable::KeyInView() {
@@ -884,6 +890,12 @@ void TTable::ForgetKnownRows() {
   FKnownRows.clear();
   FKnownStamped = false;
   FWholeViewKnown = FWholeViewTooBig = false;
+}
+
+void TTable::StampKnownRows() {
+  FKnownStamped = true;
+  FKnownChanges = RequireConnection().ChangeSerial();
+  FKnownTableWrites = FWriter->TableWrites();
 }
 
 bool TTable::KnownRowsCurrent() {
@@ -929,9 +941,7 @@ void TTable::KnowWrittenRow(bool keepOthers, TWritten written) {
     ForgetKnownRows();
     return;
   }
-  FKnownStamped = true;
-  FKnownChanges = c.ChangeSerial();
-  FKnownTableWrites = FWriter->TableWrites();
+  StampKnownRows();
   const std::int64_t rowId = FRowId;
   std::erase_if(FKnownRows, [rowId](const TKnownRow& r) { return r.RowId == rowId; });
   if (written == TWritten::Deleted) return;
@@ -959,12 +969,7 @@ bool TTable::KnowWholeView() {
   }
   DoRestoreRow(mark);
   FWholeViewFixed = FixedValues();
-  if (!FKnownStamped) {
-    TConnection& c = RequireConnection();
-    FKnownStamped = true;
-    FKnownChanges = c.ChangeSerial();
-    FKnownTableWrites = FWriter->TableWrites();
-  }
+  if (!FKnownStamped) StampKnownRows();
   // Rows of other masters' views are let go: a search now is for this one's.
   const std::vector<TCell>& fixed = FWholeViewFixed;
   std::erase_if(FKnownRows, [&fixed](const TKnownRow& r) {
@@ -1023,13 +1028,7 @@ TDataSet::TKnownAnswer TTable::DoFindKnownRow(const std::vector<TCell>& key) {
   }
   EndStream();
   FCells = r->Cells;
-  FReloadPending = false;
-  ++FRowSerial;
-  FLoaded.assign(FCells.size(), FRowSerial);
-  FRowSource = nullptr;
-  FRowId = r->RowId;
-  FRowRead = RequireConnection().RowsGoneSerial();
-  FRowTableWrites = FWriter->TableWrites();
+  HoldCurrentRow(r->RowId);
   return TKnownAnswer::Found;
 }
 

@@ -116,9 +116,12 @@ class TTable : public TDataSet {
   bool IdentityLoaded() const;
   // The current row's key fits the master values and the range.
   bool KeyInView();
+  void HoldCurrentRow(std::int64_t rowId);
   // Whether every write to the table since the known rows were noted was
   // this table's own, in this transaction.
   bool KnownRowsCurrent();
+  // The known rows hold for the connection's and the table's counts now.
+  void StampKnownRows();
   // Notes the row just written; keepOthers: the rows known before are still
   // as noted (KnownRowsCurrent held before the write).
   enum class TWritten { Row, Deleted, Unrecorded };  // Unrecorded: holds what this table did not write
