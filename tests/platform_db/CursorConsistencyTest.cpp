@@ -192,18 +192,24 @@ TEST_F(Cursors, ForgetWhatARollbackUndid) {
   }
 }
 
-// A search repeated with the cursor where the first one left it answers
-// from what the first one found only while nothing can have changed the
-// rows: every kind of write in between is seen by the second search.
-TEST_F(Cursors, ASearchAgainSeesEveryWriteSinceTheFirst) {
+// A search repeated with the cursor where the first one left it, and a
+// query opened again with the same parameter values, answer from what the
+// first read found only while nothing can have changed the rows: every
+// kind of write in between is seen by the second read.
+TEST_F(Cursors, AReadAgainSeesEveryWriteSinceTheFirst) {
   struct TChange {
     const char* Name;
-    bool NewTransaction;  // the second search runs in a transaction of its own
+    bool NewTransaction;  // the second read runs in a transaction of its own
     std::function<void(TConnection&)> Run;
   };
-  auto throughTable = [](TConnection& c, const char* code, const char* name) {
+  // A read of the row of a code: found, and its NAME.
+  struct TReader {
+    const char* Name;
+    std::function<std::function<std::pair<bool, std::string>(const char*)>(TConnection&)> Start;
+  };
+  auto throughTable = [](TConnection& c, const char* table, const char* code, const char* name) {
     TTable t(&c);
-    t.SetTableName("CODES");
+    t.SetTableName(table);
     t.SetIndexName("BYCODE");
     t.Open();
     if (t.FindKey({code})) {
@@ -222,48 +228,94 @@ TEST_F(Cursors, ASearchAgainSeesEveryWriteSinceTheFirst) {
     other.Execute(sql);
   };
   const std::vector<TChange> changes = {
-      {"another cursor adds the row", false, [&](TConnection& c) { throughTable(c, "Z", "added"); }},
-      {"another cursor changes the row", false, [&](TConnection& c) { throughTable(c, "A", "changed"); }},
+      {"another cursor adds the row", false, [&](TConnection& c) { throughTable(c, "CODES", "Z", "added"); }},
+      {"another cursor changes the row", false, [&](TConnection& c) { throughTable(c, "CODES", "A", "changed"); }},
       {"an SQL statement changes the row", false,
        [](TConnection& c) { c.Execute("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
       {"an SQL statement adds the row", false,
        [](TConnection& c) { c.Execute("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
       {"a trigger of another table's write changes the row", false,
-       [](TConnection& c) { c.Execute("INSERT INTO NOTES (X) VALUES (1)"); }},
+       [](TConnection& c) { c.Execute("INSERT INTO NOTES (CODE, NAME, NO) VALUES ('N', 'note', 1)"); }},
+      {"a trigger of a cursor's write to another table changes the row", false,
+       [&](TConnection& c) { throughTable(c, "NOTES", "N", "note"); }},
       {"another connection changes the row between transactions", true,
        [&](TConnection&) { otherConnection("UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'"); }},
       {"another connection adds the row between transactions", true,
        [&](TConnection&) { otherConnection("INSERT INTO CODES (CODE, NAME, NO) VALUES ('Z', 'added', 9)"); }},
   };
-  fx.Connection().Execute("CREATE TABLE NOTES (X INTEGER)");
+  const std::vector<TReader> readers = {
+      {"a table's search",
+       [](TConnection& c) {
+         auto t = std::make_shared<TTable>(&c);
+         t->SetTableName("CODES");
+         t->SetIndexName("BYCODE");
+         t->Open();
+         return [t](const char* code) -> std::pair<bool, std::string> {
+           if (!t->FindKey({code})) return {false, ""};
+           return {true, t->FieldByName("NAME").AsString()};
+         };
+       }},
+      {"a query opened again",
+       [](TConnection& c) {
+         auto q = std::make_shared<TQuery>(&c);
+         q->SQL().Add("SELECT NAME FROM CODES WHERE CODE = :CODE");
+         return [q](const char* code) -> std::pair<bool, std::string> {
+           q->Close();
+           q->ParamByName("CODE").SetAsString(code);
+           q->Open();
+           std::pair<bool, std::string> read{!q->IsEmpty(), q->IsEmpty() ? "" : q->Fields()[0]->AsString()};
+           q->Close();
+           return read;
+         };
+       }},
+  };
+  fx.CreateTable({"NOTES", Codes.Fields, {{"BYCODE", {"CODE", "NO"}, false}}});
   fx.Connection().Execute(
       "CREATE TRIGGER NOTED AFTER INSERT ON NOTES BEGIN UPDATE CODES SET NAME = 'changed' WHERE CODE = 'A'; END");
-  for (const TChange& change : changes) {
-    SCOPED_TRACE(change.Name);
-    TConnection& c = fx.Connection();
-    c.Execute("DELETE FROM CODES WHERE CODE = 'Z'");
-    c.Execute("UPDATE CODES SET NAME = 'first' WHERE CODE = 'A'");
-    const bool adds = std::string(change.Name).find("adds") != std::string::npos;
-    const char* probe = adds ? "Z" : "A";
-    TTable t(&c);
-    t.SetTableName("CODES");
-    t.SetIndexName("BYCODE");
-    t.Open();
-    c.BeginTransaction();
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(t.FindKey({probe}), !adds);
-    if (change.NewTransaction) {
-      c.Commit();
-      change.Run(c);
+  for (const TReader& reader : readers) {
+    for (const TChange& change : changes) {
+      SCOPED_TRACE(std::string(reader.Name) + ": " + change.Name);
+      TConnection& c = fx.Connection();
+      c.Execute("DELETE FROM CODES WHERE CODE = 'Z'");
+      c.Execute("DELETE FROM NOTES");
+      c.Execute("UPDATE CODES SET NAME = 'first' WHERE CODE = 'A'");
+      const bool adds = std::string(change.Name).find("adds") != std::string::npos;
+      const char* probe = adds ? "Z" : "A";
+      auto read = reader.Start(c);
       c.BeginTransaction();
-    } else {
-      change.Run(c);
+      for (int i = 0; i < 2; ++i) ASSERT_EQ(read(probe).first, !adds);
+      if (change.NewTransaction) {
+        c.Commit();
+        change.Run(c);
+        c.BeginTransaction();
+      } else {
+        change.Run(c);
+      }
+      for (int i = 0; i < 2; ++i) {
+        const auto [found, name] = read(probe);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(name, adds ? "added" : "changed");
+      }
+      c.Commit();
     }
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(t.FindKey({probe}));
-      EXPECT_EQ(t.FieldByName("NAME").AsString(), adds ? "added" : "changed");
-    }
-    c.Commit();
   }
+}
+
+// A query whose rows rest on more than the tables it reads (the time, a
+// random number) runs again each time it is opened.
+TEST(ReopenedQueries, AResultOfMoreThanTablesIsReadAgain) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  TConnection& c = fx.Connection();
+  TQuery q(&c);
+  q.SQL().Add("SELECT random() AS R");
+  c.BeginTransaction();
+  q.Open();
+  const std::int64_t first = q.Fields()[0]->AsInteger();
+  q.Close();
+  q.Open();
+  EXPECT_NE(q.Fields()[0]->AsInteger(), first);
+  q.Close();
+  c.Commit();
 }
 
 // A search for a row the same cursor wrote in the transaction answers from

@@ -257,6 +257,8 @@ TEnsureResult TConnection::EnsureTable(const TTableDef& def) {
   BeforeWrite();
   std::string key = rtl::UpperCase(def.Name);
   FTables.erase(key);
+  // A column added changes what a query of every column gives.
+  ++FChangeSerial;
   try {
     auto existing = d.DescribeTable(def.Name);
     if (!existing) {

@@ -95,6 +95,11 @@ class IStatement {
   // The tables whose rows the statement inserts, changes or deletes (what
   // it sets off included); null when that is not known.
   virtual const std::vector<std::string>* WrittenTables() const { return nullptr; }
+  // The tables whose rows the statement reads: while none of them changes
+  // (nor the schema), it gives the same rows for the same parameters. Null
+  // when its result may depend on anything else (a function such as the
+  // date or random(), a table of the engine's own).
+  virtual const std::vector<std::string>* ReadTables() const { return nullptr; }
   virtual std::string Text() const = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/db/Connection.h"
 #include "platform/db/RowWriter.h"
@@ -58,7 +59,23 @@ EDriverError WithLine(const EDriverError& e, const std::string& translated) {
 void TQuery::SqlChanged() {
   Close();
   FStmt.reset();
+  FReadCounts.reset();
+  ForgetKeptRows();
   FParamsStale = true;
+}
+
+void TQuery::ForgetKeptRows() {
+  FKeptRows.clear();
+  FKeptStamp = TReadStamp();
+}
+
+bool TQuery::StampCurrent(const TReadStamp& stamp) const {
+  if (!stamp.Valid || !FReadCounts || !Connection() || !Connection()->InTransaction() ||
+      stamp.Changes != Connection()->ChangeSerial())
+    return false;
+  for (size_t i = 0; i < FReadCounts->size(); ++i)
+    if (*(*FReadCounts)[i] != stamp.Writes[i]) return false;
+  return true;
 }
 
 void TQuery::ParseParams() {
@@ -117,6 +134,13 @@ void TQuery::Prepare() {
     }
   }
 
+  FReadCounts.reset();
+  ForgetKeptRows();
+  if (const std::vector<std::string>* reads = FStmt->ReadTables(); reads && FStmt->ReadOnly()) {
+    FReadCounts.emplace();
+    for (const std::string& table : *reads) FReadCounts->push_back(&c.TableWrites(table));
+  }
+
   // Describe the result columns once per compiled statement.
   int offset = FTranslated.RowIdInjected ? 1 : 0;
   int n = FStmt->ColumnCount();
@@ -161,23 +185,31 @@ void TQuery::Unprepare() {
   Close();
   FStmt.reset();
   FWriter.reset();
+  FReadCounts.reset();
+  ForgetKeptRows();
 }
 
-void TQuery::BindParams() {
-  FStmt->Reset();
+std::vector<TCell> TQuery::ParamCells() {
+  std::vector<TCell> cells;
+  cells.reserve(FTranslated.ParamNames.size());
   const std::string& dateFormat = RequireConnection().DateFormat();
   for (size_t k = 0; k < FTranslated.ParamNames.size(); ++k) {
     TParam* p = FindParam(FTranslated.ParamNames[k]);
     const std::optional<TFieldDef>& field = FTranslated.ParamFields[k];
-    BindCell(*FStmt, static_cast<int>(k) + 1,
-             ParameterCell(p ? p->Value() : rtl::Variant(), field ? &*field : nullptr, dateFormat));
+    cells.push_back(ParameterCell(p ? p->Value() : rtl::Variant(), field ? &*field : nullptr, dateFormat));
   }
+  return cells;
+}
+
+void TQuery::BindParams(const std::vector<TCell>& cells) {
+  FStmt->Reset();
+  for (size_t k = 0; k < cells.size(); ++k) BindCell(*FStmt, static_cast<int>(k) + 1, cells[k]);
 }
 
 std::int64_t TQuery::ExecSQL() {
   TConnection& c = RequireConnection();
   Prepare();
-  BindParams();
+  BindParams(ParamCells());
   c.BeforeWrite();
   try {
     while (FStmt->Step()) {
@@ -195,9 +227,15 @@ std::int64_t TQuery::ExecSQL() {
 }
 
 void TQuery::Execute() {
-  TConnection& c = RequireConnection();
+  RequireConnection();
   Prepare();
-  BindParams();
+  Execute(ParamCells());
+}
+
+void TQuery::Execute(std::vector<TCell> params) {
+  TConnection& c = RequireConnection();
+  BindParams(params);
+  FRowsStamp = TReadStamp();
   if (!FStmt->ReadOnly()) {
     c.BeforeWrite();
     c.StatementWrote(*FStmt);
@@ -219,12 +257,56 @@ void TQuery::Execute() {
   }
   FStmt->Reset();
   FSortValid = false;
+  if (FReadCounts && c.InTransaction()) {
+    FRowsStamp.Valid = true;
+    FRowsStamp.Params = std::move(params);
+    FRowsStamp.Changes = c.ChangeSerial();
+    for (const std::uint64_t* count : *FReadCounts) FRowsStamp.Writes.push_back(*count);
+  }
 }
 
 // ---- open and close
 
+namespace {
+
+bool SameCells(const std::vector<TCell>& a, const std::vector<TCell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Kind != b[i].Kind) return false;
+    switch (a[i].Kind) {
+      case TStorageClass::Integer:
+        if (a[i].Int != b[i].Int) return false;
+        break;
+      case TStorageClass::Real:
+        if (std::memcmp(&a[i].Real, &b[i].Real, sizeof(double)) != 0) return false;
+        break;
+      case TStorageClass::Text:
+      case TStorageClass::Blob:
+        if (a[i].Text != b[i].Text) return false;
+        break;
+      case TStorageClass::Null:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void TQuery::DoOpen() {
-  Execute();
+  RequireConnection();
+  Prepare();
+  std::vector<TCell> params = ParamCells();
+  if (StampCurrent(FKeptStamp) && SameCells(params, FKeptStamp.Params)) {
+    // Nothing the statement reads has changed since these rows were read.
+    FRows = std::move(FKeptRows);
+    FRowsStamp = std::move(FKeptStamp);
+    ForgetKeptRows();
+    FSortValid = false;
+  } else {
+    ForgetKeptRows();
+    Execute(std::move(params));
+  }
   FFieldDefs = FColumnDefs;
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     if (FColumnTyped[i]) continue;
@@ -254,6 +336,13 @@ void TQuery::DoOpen() {
 }
 
 void TQuery::DoClose() {
+  if (StampCurrent(FRowsStamp)) {
+    FKeptRows = std::move(FRows);
+    FKeptStamp = std::move(FRowsStamp);
+  } else {
+    ForgetKeptRows();
+  }
+  FRowsStamp = TReadStamp();
   FRows.clear();
   FSorted.clear();
   FView.clear();
@@ -471,6 +560,7 @@ void TQuery::TableRow(const TRow& row, std::vector<TCell>& cells, std::vector<bo
 
 bool TQuery::DoReread() {
   if (!FWriter || FCurrentRow < 0) return true;
+  FRowsStamp = TReadStamp();
   TRow& r = FRows[FCurrentRow];
   std::vector<TCell> now, expect;
   std::vector<bool> known;
@@ -496,6 +586,7 @@ bool TQuery::DoRolledBack() {
 
 void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector<bool>& modified) {
   if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  FRowsStamp = TReadStamp();
   const size_t width = FLiveTable->Def.Fields.size();
   std::vector<TCell> row(width);
   std::vector<bool> written(width, false);
@@ -556,6 +647,7 @@ void TQuery::DoPost(bool inserting, std::vector<TCell>& cells, const std::vector
 
 bool TQuery::DoDelete() {
   if (!FWriter) Raise("Cannot modify a read-only dataset: " + DisplayName());
+  FRowsStamp = TReadStamp();
   std::uint32_t index = static_cast<std::uint32_t>(FCurrentRow);
   {
     std::vector<TCell> expect;

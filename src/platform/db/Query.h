@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,12 +88,30 @@ class TQuery : public TDataSet {
     bool Deleted = false;
   };
 
+  // What the rows held were read at: the parameter values, and the
+  // connection's change serial and the write counts of the tables the
+  // statement reads. Not valid when the rows were read outside a
+  // transaction, by a statement whose reads are not known, or have been
+  // changed since.
+  struct TReadStamp {
+    bool Valid = false;
+    std::vector<TCell> Params;
+    std::uint64_t Changes = 0;
+    std::vector<std::uint64_t> Writes;
+  };
+
   void SqlChanged();
+  // Drops the rows kept from the last opening.
+  void ForgetKeptRows();
+  bool StampCurrent(const TReadStamp& stamp) const;
   // "query \"SELECT ...\"" with the text cut to length characters.
   std::string TextName(size_t length) const;
   void ParseParams();
-  void BindParams();
+  // The parameter values as the statement is given them.
+  std::vector<TCell> ParamCells();
+  void BindParams(const std::vector<TCell>& cells);
   void Execute();
+  void Execute(std::vector<TCell> params);
   void SortRows();
   void BuildView();
   int CompareOrder(const TRow& row, const std::vector<TCell>& key, size_t count) const;
@@ -118,6 +137,16 @@ class TQuery : public TDataSet {
   std::vector<bool> FColumnTyped;
 
   std::vector<TRow> FRows;
+  TReadStamp FRowsStamp;
+  // The write counts of the tables the statement reads (the connection's
+  // counters); none when what it reads is not known.
+  std::optional<std::vector<const std::uint64_t*>> FReadCounts;
+  // The rows of the last opening, kept when it closed: opened again with
+  // the same parameter values while its stamp holds (the transaction lasts
+  // and nothing it reads has been written), the query gives them back
+  // instead of running the statement again.
+  std::vector<TRow> FKeptRows;
+  TReadStamp FKeptStamp;
   std::vector<std::uint32_t> FSorted;  // live rows in index order
   std::vector<int> FSortedBy;
   bool FSortValid = false;

@@ -1,5 +1,7 @@
 #include "platform/db/RowWriter.h"
 
+#include <algorithm>
+
 #include "platform/db/Connection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
@@ -127,6 +129,15 @@ bool TRowWriter::SameIdentity(const std::vector<TCell>& row, const std::vector<T
   return true;
 }
 
+void TRowWriter::OthersWritten(const IStatement& statement) {
+  const std::vector<std::string>* tables = statement.WrittenTables();
+  if (tables && std::all_of(tables->begin(), tables->end(), [this](const std::string& t) {
+        return rtl::SameText(t, FTable->Name) || rtl::SameText(t, "sqlite_sequence");
+      }))
+    return;
+  FConnection.StatementWrote(statement);
+}
+
 void TRowWriter::Gone(const char* action) const {
   throw rtl::EDatabaseError(std::string("Cannot ") + action + " table " + FTable->Name +
                             ": the record was deleted or changed by another user");
@@ -149,6 +160,7 @@ void TRowWriter::Update(std::int64_t rowId, const std::vector<TCell>& row, const
     for (int c : FGuard) s.Bind(++n, (*expected)[c], true);
     s.Step();
     s.Reset();
+    OthersWritten(s);
   } catch (const EDriverError& e) {
     Fail(e, "write to", row);
   }
@@ -186,6 +198,7 @@ std::int64_t TRowWriter::Insert(const std::vector<TCell>& row, const std::vector
     for (int c : FColumns) s.Bind(++n, row[c], true);
     s.Step();
     s.Reset();
+    OthersWritten(s);
   } catch (const EDriverError& e) {
     Fail(e, "append to", row);
   }
@@ -203,6 +216,7 @@ void TRowWriter::Delete(std::int64_t rowId, const std::vector<TCell>* expected, 
     for (int c : FGuard) s.Bind(++n, (*expected)[c], true);
     s.Step();
     s.Reset();
+    OthersWritten(s);
   } catch (const EDriverError& e) {
     Fail(e, "delete from", {});
   }

@@ -57,6 +57,8 @@ class TRowWriter {
 
  private:
   IStatement& Statement(char kind, const std::vector<int>& columns, const std::vector<int>& guard = {});
+  // A write that reached other tables (through a trigger) counts there too.
+  void OthersWritten(const IStatement& statement);
   void GuardColumns(const std::vector<TCell>* expected, const std::vector<bool>* known);
   [[noreturn]] void Gone(const char* action) const;
   [[noreturn]] void Fail(const EDriverError& e, const char* action, const std::vector<TCell>& row) const;

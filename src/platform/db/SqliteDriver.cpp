@@ -79,15 +79,40 @@ struct TWatch {
   }
 };
 
-// The tables a statement writes, as its compilation names them; not known
-// when it does anything else that changes the database (a schema change,
-// a table of another database than the company's).
-struct TWrites {
+// Functions whose answer is fixed by their arguments: a result read with
+// only these is the same while the tables it reads stay as they are. The
+// date functions are not among them ('now'), nor random() or changes().
+bool FixedFunction(const char* name) {
+  static constexpr const char* fixed[] = {
+      "abs",     "avg",    "char",  "coalesce", "count", "format", "glob",      "group_concat", "hex",
+      "ifnull",  "iif",    "instr", "length",   "like",  "lower",  "ltrim",     "max",          "min",
+      "nullif",  "printf", "quote", "replace",  "round", "rtrim",  "substr",    "substring",    "sum",
+      "total",   "trim",   "typeof", "unicode", "upper", "unhex",     "likely",       "unlikely"};
+  if (!name) return false;
+  for (const char* f : fixed)
+    if (sqlite3_stricmp(f, name) == 0) return true;
+  return false;
+}
+
+// What a statement reaches, as its compilation names it: the tables it
+// writes (its triggers' statements too), not known when it does anything
+// else that changes the database (a schema change, a table of another
+// database than the company's); and the tables it reads, not known when
+// its result may also depend on something else (the schema, a virtual
+// table of the engine's own, a function such as random() or the date).
+struct TAccess {
   std::vector<std::string> Tables;
   bool Known = true;
+  std::vector<std::string> Reads;
+  bool ReadsKnown = true;
 
-  static int Note(void* self, int action, const char* a1, const char*, const char* database, const char*) {
-    auto& w = *static_cast<TWrites*>(self);
+  static bool EngineTable(const char* name) {
+    return sqlite3_strnicmp(name, "sqlite_", 7) == 0 || sqlite3_strnicmp(name, "pragma_", 7) == 0 ||
+           sqlite3_stricmp(name, "dbstat") == 0;
+  }
+
+  static int Note(void* self, int action, const char* a1, const char* a2, const char* database, const char*) {
+    auto& w = *static_cast<TAccess*>(self);
     switch (action) {
       case SQLITE_INSERT:
       case SQLITE_UPDATE:
@@ -99,14 +124,25 @@ struct TWrites {
         }
         break;
       case SQLITE_READ:
-      case SQLITE_SELECT:
+        // A read of no column names no database: main or temp then.
+        if (a1 == nullptr || EngineTable(a1) ||
+            (database != nullptr && std::strcmp(database, "main") != 0 && std::strcmp(database, "temp") != 0)) {
+          w.ReadsKnown = false;
+        } else if (std::find(w.Reads.begin(), w.Reads.end(), a1) == w.Reads.end()) {
+          w.Reads.emplace_back(a1);
+        }
+        break;
       case SQLITE_FUNCTION:
+        if (!FixedFunction(a2)) w.ReadsKnown = false;
+        break;
+      case SQLITE_SELECT:
       case SQLITE_RECURSIVE:
       case SQLITE_TRANSACTION:
       case SQLITE_SAVEPOINT:
         break;
       default:
         w.Known = false;
+        w.ReadsKnown = false;
     }
     return SQLITE_OK;
   }
@@ -255,6 +291,8 @@ class TSqliteStatement final : public IStatement {
   bool ReadOnly() const override { return sqlite3_stmt_readonly(FStmt) != 0; }
   const std::vector<std::string>* WrittenTables() const override { return FWritten ? &*FWritten : nullptr; }
   void SetWrittenTables(std::vector<std::string> tables) { FWritten = std::move(tables); }
+  const std::vector<std::string>* ReadTables() const override { return FRead ? &*FRead : nullptr; }
+  void SetReadTables(std::vector<std::string> tables) { FRead = std::move(tables); }
   std::string Text() const override { return Str(sqlite3_sql(FStmt)); }
 
  private:
@@ -269,6 +307,7 @@ class TSqliteStatement final : public IStatement {
   std::shared_ptr<TStepped> FStepped;
   bool FListed = false;
   std::optional<std::vector<std::string>> FWritten;
+  std::optional<std::vector<std::string>> FRead;
 };
 
 // SQLite counts every allocation under a process-wide lock unless told
@@ -352,10 +391,10 @@ class TSqliteDriver final : public IDriver {
     RequireOpen();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    // SQLite names, while it compiles, every table the statement writes
-    // (its triggers' statements too).
-    TWrites writes;
-    sqlite3_set_authorizer(FDb, &TWrites::Note, &writes);
+    // SQLite names, while it compiles, every table the statement reads
+    // and writes (its triggers' statements too).
+    TAccess access;
+    sqlite3_set_authorizer(FDb, &TAccess::Note, &access);
     int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     sqlite3_set_authorizer(FDb, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -368,7 +407,8 @@ class TSqliteDriver final : public IDriver {
     sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
     // With foreign keys enforced a write may reach tables through their
     // actions, which are not named.
-    if (writes.Known && foreignKeys == 0) result->SetWrittenTables(std::move(writes.Tables));
+    if (access.Known && foreignKeys == 0) result->SetWrittenTables(std::move(access.Tables));
+    if (access.ReadsKnown) result->SetReadTables(std::move(access.Reads));
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
       if (*p != ';' && static_cast<unsigned char>(*p) > ' ')
         Fail(SQLITE_MISUSE, "the SQL text holds more than one statement");
