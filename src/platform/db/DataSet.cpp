@@ -172,13 +172,36 @@ void TDataSet::KeyCells(const std::vector<rtl::Variant>& values, const char* wha
   }
 }
 
+namespace {
+
+// A master's value that a text field of the detail holds as it is: text
+// with no trailing blanks, or null. The detail's key takes it unconverted.
+bool TextAsKept(const TFieldDef& to, const TFieldDef& from, const TCell& cell) {
+  if (to.Type != TFieldType::String || from.Type != TFieldType::String) return false;
+  if (cell.IsNull()) return true;
+  return cell.Kind == TStorageClass::Text && !cell.Text.empty() && static_cast<unsigned char>(cell.Text.back()) > ' ';
+}
+
+}  // namespace
+
+TField* TDataSet::MasterField(size_t k) {
+  const std::string& name = FMasterNames[k];
+  int& at = FMasterFieldAt[k];
+  const auto& fields = FMaster->FFields;
+  if (at >= 0 && static_cast<size_t>(at) < fields.size() && rtl::SameText(fields[at]->FDef.Name, name))
+    return fields[at].get();
+  TField* field = FMaster->FindField(name);
+  at = field ? field->FIndex : -1;
+  return field;
+}
+
 void TDataSet::RecomputeFixed() {
   FFixed.clear();
   FViewEmpty = false;
   if (FMaster) {
     FMaster->SyncMaster();
     FMasterSeen = FMaster->FMoveSerial;
-    std::vector<std::string> names = SplitFieldList(FMasterFields);
+    const std::vector<std::string>& names = FMasterNames;
     if (names.size() > FOrder.size())
       Raise("The master fields " + FMasterFields + " are more than the index fields of " + DisplayName());
     // A master that is inserting shows its new row: the details follow the
@@ -188,13 +211,19 @@ void TDataSet::RecomputeFixed() {
       FViewEmpty = true;
     } else {
       for (size_t k = 0; k < names.size(); ++k) {
-        TField* mf = FMaster->FindField(names[k]);
+        TField* mf = MasterField(k);
         if (!mf) Raise("Master field " + names[k] + " not found in " + FMaster->DisplayName());
+        const TFieldDef& def = FFieldDefs[FOrder[k]];
+        const TCell& value = FMaster->FieldCell(mf->FIndex);
         TCell cell;
-        try {
-          ToStorage(FFieldDefs[FOrder[k]], mf->AsVariant(), DateFormat(), cell, true);
-        } catch (const EStorageError&) {
-          FViewEmpty = true;  // a master value that no row here can hold
+        if (TextAsKept(def, mf->FDef, value)) {
+          cell = value;
+        } else {
+          try {
+            ToStorage(def, mf->AsVariant(), DateFormat(), cell, true);
+          } catch (const EStorageError&) {
+            FViewEmpty = true;  // a master value that no row here can hold
+          }
         }
         if (inserting && cell.IsNull()) FViewEmpty = true;
         FFixed.push_back(std::move(cell));
@@ -348,6 +377,8 @@ void TDataSet::SetMasterSource(TDataSet* master, const std::string& masterFields
   DetachMaster();
   FMaster = master;
   FMasterFields = masterFields;
+  FMasterNames = SplitFieldList(masterFields);
+  FMasterFieldAt.assign(FMasterNames.size(), -1);
   if (FMaster) FMaster->FDetails.push_back(this);
   if (Active()) ApplyView(false);
 }
@@ -646,7 +677,7 @@ void TDataSet::Append() {
   FModified.assign(FFieldDefs.size(), false);
   // A new detail row belongs to the master's current (or pending) row.
   if (FMaster && !FViewEmpty) {
-    size_t n = SplitFieldList(FMasterFields).size();
+    size_t n = FMasterNames.size();
     for (size_t k = 0; k < n && k < FFixed.size(); ++k) {
       FEditCells[FOrder[k]] = FFixed[k];
       FModified[FOrder[k]] = true;

@@ -246,6 +246,8 @@ class TDataSet {
   };
 
   const TCell& FieldCell(int field);
+  // The master's field of the k-th master field name; null when it has none.
+  TField* MasterField(size_t k);
   void WriteField(int field, const rtl::Variant& value);
   void CheckActive() const;
   void CheckBrowseMode();
@@ -303,6 +305,10 @@ class TDataSet {
 
   TDataSet* FMaster = nullptr;
   std::string FMasterFields;
+  // The master fields as a list, and where each was last found among the
+  // master's fields (-1 before): the view follows every move of the master.
+  std::vector<std::string> FMasterNames;
+  std::vector<int> FMasterFieldAt;
   std::vector<TDataSet*> FDetails;
   std::uint64_t FMasterSeen = 0;
   std::vector<TCell> FFixed;
