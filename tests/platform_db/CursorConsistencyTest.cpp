@@ -430,6 +430,133 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
   }
 }
 
+// A walk of a master's rows that the cursor knows whole (it read them on an
+// earlier walk in the transaction and wrote every change since) goes over
+// what it knows. Each walk, with the writes a walk makes on its way, visits
+// the rows a walk of statements visits (outside a transaction), in both
+// directions; rows of equal keys in the order of their writing.
+TEST(KnownWalks, VisitWhatAWalkOfStatementsVisits) {
+  const TTableDef groups{"GRPS", {{"GRP", TFieldType::String, 2}}, {{"PRIMARY", {"GRP"}, true}}};
+  const TTableDef items{"ITEMS",
+                        {{"GRP", TFieldType::String, 2}, {"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}},
+                        {{"BYCODE", {"GRP", "CODE"}, false}}};
+  using TLog = std::vector<std::string>;
+  struct TWalk {
+    const char* Name;
+    std::function<void(TConnection&, TTable&, TLog&)> Run;
+  };
+  auto seen = [](TTable& t, TLog& log) {
+    log.push_back(t.FieldByName("CODE").AsString() + "=" + t.FieldByName("NAME").AsString());
+  };
+  auto walkForward = [seen](TTable& t, TLog& log) {
+    for (t.First(); !t.Eof(); t.Next()) seen(t, log);
+  };
+  auto set = [](TTable& t, const char* field, const char* value) {
+    t.Edit();
+    t.FieldByName(field).SetAsString(value);
+    t.Post();
+  };
+  const std::vector<TWalk> walks = {
+      {"forward", [&](TConnection&, TTable& t, TLog& log) { walkForward(t, log); }},
+      {"backward",
+       [&](TConnection&, TTable& t, TLog& log) {
+         for (t.Last(); !t.Bof(); t.Prior()) seen(t, log);
+       }},
+      {"editing every row",
+       [&](TConnection&, TTable& t, TLog& log) {
+         for (t.First(); !t.Eof(); t.Next()) {
+           set(t, "NAME", "edited");
+           seen(t, log);
+         }
+       }},
+      {"moving a row further on",
+       [&](TConnection&, TTable& t, TLog& log) {
+         for (t.First(); !t.Eof(); t.Next()) {
+           seen(t, log);
+           if (t.FieldByName("CODE").AsString() == "A") set(t, "CODE", "Y");
+         }
+       }},
+      {"moving a row to another master",
+       [&](TConnection&, TTable& t, TLog& log) {
+         for (t.First(); !t.Eof(); t.Next()) {
+           seen(t, log);
+           if (t.FieldByName("CODE").AsString() == "B") set(t, "GRP", "G2");
+         }
+       }},
+      {"deleting rows",
+       [&](TConnection&, TTable& t, TLog& log) {
+         t.First();
+         while (!t.Eof()) {
+           seen(t, log);
+           if (t.FieldByName("NAME").AsString() == "twin")
+             t.Delete();
+           else
+             t.Next();
+         }
+       }},
+      {"adding a row",
+       [&](TConnection&, TTable& t, TLog& log) {
+         t.First();
+         t.Next();
+         t.Append();
+         t.FieldByName("CODE").SetAsString("BB");
+         t.FieldByName("NAME").SetAsString("added");
+         t.Post();
+         seen(t, log);
+         for (t.Next(); !t.Eof(); t.Next()) seen(t, log);
+       }},
+      {"after another cursor's write",
+       [&](TConnection& c, TTable& t, TLog& log) {
+         TTable other(&c);
+         other.SetTableName("ITEMS");
+         other.SetIndexName("BYCODE");
+         other.Open();
+         other.Append();
+         other.FieldByName("GRP").SetAsString("G1");
+         other.FieldByName("CODE").SetAsString("AB");
+         other.Post();
+         walkForward(t, log);
+       }},
+      {"after an SQL statement",
+       [&](TConnection& c, TTable& t, TLog& log) {
+         c.Execute("UPDATE ITEMS SET NAME = 'sql' WHERE CODE = 'C'");
+         walkForward(t, log);
+       }},
+  };
+  for (const TWalk& walk : walks) {
+    TLog logs[2];
+    for (int known = 0; known < 2; ++known) {
+      SCOPED_TRACE(std::string(walk.Name) + (known ? ", rows known" : ", by statements"));
+      TCompanyFixture fx(TCompanyFixture::Empty);
+      fx.CreateTable(groups);
+      fx.CreateTable(items);
+      TConnection& c = fx.Connection();
+      c.Execute("INSERT INTO GRPS (GRP) VALUES ('G1'), ('G2')");
+      c.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'C', 'c'), ('G1', 'A', 'a'), ('G2', 'A', 'other'), "
+                "('G1', 'B', 'b'), ('G1', 'B', 'twin'), ('G1', 'D', 'd')");
+      TTable master(&c), detail(&c);
+      master.SetTableName("GRPS");
+      master.SetIndexName("PRIMARY");
+      master.Open();
+      detail.SetTableName("ITEMS");
+      detail.SetIndexName("BYCODE");
+      detail.SetMasterSource(&master, "GRP");
+      detail.Open();
+      if (known) c.BeginTransaction();
+      TLog warmUp;
+      for (int i = 0; i < 2; ++i) walkForward(detail, warmUp);
+      TLog& log = logs[known];
+      walk.Run(c, detail, log);
+      log.push_back("|");
+      walkForward(detail, log);
+      master.Last();
+      walkForward(detail, log);
+      if (known) c.Commit();
+    }
+    EXPECT_EQ(logs[1], logs[0]) << walk.Name;
+  }
+}
+
 // A search among a master's rows may read them all at once to know which
 // keys are not there; a row added since by anyone is still found.
 TEST(WrittenRows, ASearchAmongAMastersRowsSeesEveryRowAddedSince) {

@@ -554,6 +554,7 @@ const TCell& TTable::DoCell(int field) {
 
 bool TTable::DoFirst() {
   if (ViewEmpty()) return false;
+  if (WalkKnownRows(true)) return KnownWalkStep(true, nullptr);
   const size_t p = FixedValues().size();
   if (HasRange() && RangeFrom().size() > p) {
     FBound = RangeFrom();
@@ -569,6 +570,7 @@ bool TTable::DoFirst() {
 
 bool TTable::DoLast() {
   if (ViewEmpty()) return false;
+  if (WalkKnownRows(true)) return KnownWalkStep(false, nullptr);
   const size_t p = FixedValues().size();
   if (HasRange() && RangeTo().size() > p) {
     FBound = RangeTo();
@@ -585,6 +587,7 @@ bool TTable::DoLast() {
 bool TTable::DoNext() {
   if (FStreaming && FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
+  if (WalkKnownRows(false)) return KnownWalkStep(true, &FBound);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
@@ -593,6 +596,7 @@ bool TTable::DoNext() {
 bool TTable::DoPrior() {
   if (FStreaming && !FForward && FStream && FStreamRow == FRowSerial) return StreamStep();
   FBound = FResumeSerial == FRowSerial ? FResumeBound : CurrentExtendedKey();
+  if (WalkKnownRows(false)) return KnownWalkStep(false, &FBound);
   StartStream(false);
   AddSeekSegments(false, false);
   return StreamStep();
@@ -715,6 +719,14 @@ std::int64_t TTable::DoSaveRow() { return FRowId; }
 // so that a walk to the end costs no extra statement.
 bool TTable::DoRestoreRow(std::int64_t mark) {
   EndStream();
+  if (WalkKnownRows(false)) {
+    for (const TKnownRow& row : FKnownRows) {
+      if (row.RowId != mark) continue;
+      FCells = row.Cells;
+      HoldCurrentRow(mark);
+      return true;
+    }
+  }
   FRowId = mark;
   FRowSource = nullptr;
   ++FRowSerial;
@@ -866,6 +878,7 @@ bool TTable::DoDelete() {
   const bool keepKnown = KnownRowsCurrent();
   FWriter->Delete(FRowId, check ? &FCells : nullptr);
   KnowWrittenRow(keepKnown, TWritten::Deleted);
+  if (WalkKnownRows(false)) return KnownWalkStep(true, &FBound);
   StartStream(true);
   AddSeekSegments(true, false);
   return StreamStep();
@@ -937,7 +950,9 @@ void TTable::KnowWrittenRow(bool keepOthers, TWritten written) {
   // A write the connection could not attribute to its tables moves the
   // change serial: nothing known before holds.
   if (!keepOthers || c.ChangeSerial() != FKnownChanges) ForgetKnownRows();
-  if (FUniqueKeyLength == 0 || !c.InTransaction() || TableHasTriggers()) {
+  // Rows are known for searches by a unique key and for walks of a master's
+  // view (or of a range's fixed values).
+  if (!c.InTransaction() || (FUniqueKeyLength == 0 && FixedValues().empty()) || TableHasTriggers()) {
     ForgetKnownRows();
     return;
   }
@@ -956,6 +971,12 @@ bool TTable::KnowWholeView() {
   const std::int64_t mark = FRowId;
   std::vector<TKnownRow> rows;
   bool whole = true;
+  // The read is a walk of statements, whatever is known.
+  FReadingWholeView = true;
+  struct TReading {
+    bool& Flag;
+    ~TReading() { Flag = false; }
+  } reading{FReadingWholeView};
   for (bool more = DoFirst(); more; more = DoNext()) {
     TKnownRow row;
     row.RowId = FRowId;
@@ -972,9 +993,10 @@ bool TTable::KnowWholeView() {
   if (!FKnownStamped) StampKnownRows();
   // Rows of other masters' views are let go: a search now is for this one's.
   const std::vector<TCell>& fixed = FWholeViewFixed;
-  std::erase_if(FKnownRows, [&fixed](const TKnownRow& r) {
+  const std::vector<int>& order = OrderFields();
+  std::erase_if(FKnownRows, [&fixed, &order](const TKnownRow& r) {
     for (size_t i = 0; i < fixed.size(); ++i)
-      if (CompareCells(r.Key[i], fixed[i]) != 0) return true;
+      if (CompareCells(r.Cells[order[i]], fixed[i]) != 0) return true;
     return false;
   });
   for (TKnownRow& row : rows) {
@@ -986,6 +1008,80 @@ bool TTable::KnowWholeView() {
   FWholeViewKnown = whole;
   FWholeViewTooBig = !whole;
   return whole;
+}
+
+// A walk of a master's view goes over the rows known, when they are every
+// row of the view as it is now; a walk that starts reads the view whole
+// first when it has not been read (at most a few rows are kept).
+bool TTable::WalkKnownRows(bool learn) {
+  if (FReadingWholeView || ActiveFilter()) return false;
+  const std::vector<TCell>& fixed = FixedValues();
+  const size_t p = fixed.size();
+  // A range that fixes every field it gives: the view is the rows of the
+  // fixed values.
+  if (p == 0 || (HasRange() && (RangeFrom().size() != RangeTo().size() || RangeFrom().size() > p))) return false;
+  if (!RequireConnection().InTransaction()) return false;
+  if (FKnownStamped && !KnownRowsCurrent()) ForgetKnownRows();
+  auto same = [&fixed](const std::vector<TCell>& values) {
+    if (values.size() != fixed.size()) return false;
+    for (size_t i = 0; i < values.size(); ++i)
+      if (CompareCells(values[i], fixed[i]) != 0) return false;
+    return true;
+  };
+  const bool sameFixed = same(FWholeViewFixed);
+  if (sameFixed && FWholeViewKnown) return true;
+  if (!learn || (sameFixed && FWholeViewTooBig)) return false;
+  // A view is read whole on its second walk: one walked once costs no more
+  // than before.
+  if (!FWalked || !same(FWalkedFixed)) {
+    FWalked = true;
+    FWalkedFixed = fixed;
+    return false;
+  }
+  FWalked = false;
+  return KnowWholeView();
+}
+
+bool TTable::KnownWalkStep(bool forward, const std::vector<TCell>* bound) {
+  const std::vector<int>& order = OrderFields();
+  const std::vector<TCell>& fixed = FixedValues();
+  // A row against a key of the order fields and the row identifier (or
+  // fewer of them): -1, 0 or 1.
+  auto compare = [&](const TKnownRow& row, const std::vector<TCell>& key) {
+    for (size_t i = 0; i < key.size(); ++i) {
+      int c;
+      if (i < order.size()) {
+        c = CompareCells(row.Cells[order[i]], key[i]);
+      } else {
+        TCell id;
+        id.SetInteger(row.RowId);
+        c = CompareCells(id, key[i]);
+      }
+      if (c != 0) return c;
+    }
+    return 0;
+  };
+  auto before = [&](const TKnownRow& a, const TKnownRow& b) {
+    for (int f : order)
+      if (int c = CompareCells(a.Cells[f], b.Cells[f]); c != 0) return c < 0;
+    return a.RowId < b.RowId;
+  };
+  const TKnownRow* next = nullptr;
+  for (const TKnownRow& row : FKnownRows) {
+    bool inView = true;
+    for (size_t i = 0; i < fixed.size() && inView; ++i) inView = CompareCells(row.Cells[order[i]], fixed[i]) == 0;
+    if (!inView) continue;
+    if (bound) {
+      const int c = compare(row, *bound);
+      if (forward ? c <= 0 : c >= 0) continue;
+    }
+    if (!next || (forward ? before(row, *next) : before(*next, row))) next = &row;
+  }
+  EndStream();
+  if (!next) return false;
+  FCells = next->Cells;
+  HoldCurrentRow(next->RowId);
+  return true;
 }
 
 TDataSet::TKnownAnswer TTable::DoFindKnownRow(const std::vector<TCell>& key) {

@@ -130,6 +130,12 @@ class TTable : public TDataSet {
   bool AddKnownRow(TKnownRow row);
   // Reads every row of the master's (the view) to know them all.
   bool KnowWholeView();
+  // Every row of the view is known as it is now: a walk goes over the known
+  // rows. With learn, the view is read whole first when it may be.
+  bool WalkKnownRows(bool learn);
+  // The next known row of the view after bound (before it, going back; the
+  // first or last with no bound) made current; false when there is none.
+  bool KnownWalkStep(bool forward, const std::vector<TCell>* bound);
   bool TableHasTriggers();
 
   std::string FTableName;
@@ -143,6 +149,10 @@ class TTable : public TDataSet {
   bool FWholeViewKnown = false;
   bool FWholeViewTooBig = false;
   std::vector<TCell> FWholeViewFixed;
+  bool FReadingWholeView = false;
+  // The master values of the last walk that went by statements.
+  bool FWalked = false;
+  std::vector<TCell> FWalkedFixed;
   size_t FUniqueKeyLength = 0;           // leading order fields a unique index covers; 0 for none
   std::uint64_t FTriggersCheckedAt = UINT64_MAX;  // change serial of the last look for triggers
   bool FHasTriggers = true;
