@@ -148,12 +148,23 @@ int RunBench(const TBenchOptions& o) {
   call.Ui = "none";
   std::string error;
   TPeakAnonymous heap;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
   {
     TLibraryOutputToStderr quiet;
     error = library.Call(call);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // The processor time of the run: steadier than the wall time on a
+  // machine that is busy with other work.
+  auto cpuSeconds = [](const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpu = cpuSeconds(after) - cpuSeconds(before);
   const long peakHeapKiB = heap.Stop();
   platform::db::TConnection connection;
   connection.Connect(company.Path());
@@ -177,6 +188,8 @@ int RunBench(const TBenchOptions& o) {
   std::printf("run time           %s\n", line);
   std::printf("employees/second   %.1f\n", seconds > 0 ? static_cast<double>(selected) / seconds : 0.0);
   std::printf("per employee       %.3f ms\n", selected > 0 ? seconds * 1000.0 / static_cast<double>(selected) : 0.0);
+  std::printf("processor time     %.3f s (%.1f employees per processor second)\n", cpu,
+              cpu > 0 ? static_cast<double>(selected) / cpu : 0.0);
   std::printf("peak memory        %.1f MiB (resident, the whole process)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("peak heap          %.1f MiB (anonymous memory during the run)\n",
