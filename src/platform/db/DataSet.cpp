@@ -72,7 +72,10 @@ TConnection& TDataSet::RequireConnection() const {
   return *FConnection;
 }
 
-std::string TDataSet::DateFormat() const { return FConnection ? FConnection->DateFormat() : "dd/mm/yyyy"; }
+const std::string& TDataSet::DateFormat() const {
+  static const std::string standard = "dd/mm/yyyy";
+  return FConnection ? FConnection->DateFormat() : standard;
+}
 
 void TDataSet::Raise(const std::string& message) const { throw rtl::EDatabaseError(message); }
 

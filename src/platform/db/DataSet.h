@@ -228,7 +228,7 @@ class TDataSet {
   bool HasCurrentRow() const { return FHasRow; }
   // Changes whenever the order or the filter of the view changes.
   std::uint64_t ViewDefinitionSerial() const { return FViewDefinitionSerial; }
-  std::string DateFormat() const;
+  const std::string& DateFormat() const;
   TConnection& RequireConnection() const;
   [[noreturn]] void Raise(const std::string& message) const;
 

@@ -1019,7 +1019,12 @@ bool TTable::WalkKnownRows(bool learn) {
   const size_t p = fixed.size();
   // A range that fixes every field it gives: the view is the rows of the
   // fixed values.
-  if (p == 0 || (HasRange() && (RangeFrom().size() != RangeTo().size() || RangeFrom().size() > p))) return false;
+  if (p == 0) return false;
+  if (HasRange()) {
+    if (RangeFrom().size() != RangeTo().size() || RangeFrom().size() > p) return false;
+    for (size_t i = 0; i < RangeFrom().size(); ++i)
+      if (CompareCells(RangeFrom()[i], fixed[i]) != 0) return false;  // a range beside a master's values
+  }
   if (!RequireConnection().InTransaction()) return false;
   if (FKnownStamped && !KnownRowsCurrent()) ForgetKnownRows();
   auto same = [&fixed](const std::vector<TCell>& values) {
