@@ -437,9 +437,10 @@ TEST(WrittenRows, ASearchForOneSeesEveryWriteSince) {
 // directions; rows of equal keys in the order of their writing.
 TEST(KnownWalks, VisitWhatAWalkOfStatementsVisits) {
   const TTableDef groups{"GRPS", {{"GRP", TFieldType::String, 2}}, {{"PRIMARY", {"GRP"}, true}}};
-  const TTableDef items{"ITEMS",
-                        {{"GRP", TFieldType::String, 2}, {"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}},
-                        {{"BYCODE", {"GRP", "CODE"}, false}}};
+  const TTableDef items{
+      "ITEMS",
+      {{"GRP", TFieldType::String, 2}, {"CODE", TFieldType::String, 4}, {"NAME", TFieldType::String, 10}},
+      {{"BYCODE", {"GRP", "CODE"}, false}}};
   using TLog = std::vector<std::string>;
   struct TWalk {
     const char* Name;
@@ -532,8 +533,9 @@ TEST(KnownWalks, VisitWhatAWalkOfStatementsVisits) {
       fx.CreateTable(items);
       TConnection& c = fx.Connection();
       c.Execute("INSERT INTO GRPS (GRP) VALUES ('G1'), ('G2')");
-      c.Execute("INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'C', 'c'), ('G1', 'A', 'a'), ('G2', 'A', 'other'), "
-                "('G1', 'B', 'b'), ('G1', 'B', 'twin'), ('G1', 'D', 'd')");
+      c.Execute(
+          "INSERT INTO ITEMS (GRP, CODE, NAME) VALUES ('G1', 'C', 'c'), ('G1', 'A', 'a'), ('G2', 'A', 'other'), "
+          "('G1', 'B', 'b'), ('G1', 'B', 'twin'), ('G1', 'D', 'd')");
       TTable master(&c), detail(&c);
       master.SetTableName("GRPS");
       master.SetIndexName("PRIMARY");

@@ -84,10 +84,10 @@ struct TWatch {
 // date functions are not among them ('now'), nor random() or changes().
 bool FixedFunction(const char* name) {
   static constexpr const char* fixed[] = {
-      "abs",     "avg",    "char",  "coalesce", "count", "format", "glob",      "group_concat", "hex",
-      "ifnull",  "iif",    "instr", "length",   "like",  "lower",  "ltrim",     "max",          "min",
-      "nullif",  "printf", "quote", "replace",  "round", "rtrim",  "substr",    "substring",    "sum",
-      "total",   "trim",   "typeof", "unicode", "upper", "unhex",     "likely",       "unlikely"};
+      "abs",    "avg",    "char",   "coalesce", "count", "format", "glob",   "group_concat", "hex",
+      "ifnull", "iif",    "instr",  "length",   "like",  "lower",  "ltrim",  "max",          "min",
+      "nullif", "printf", "quote",  "replace",  "round", "rtrim",  "substr", "substring",    "sum",
+      "total",  "trim",   "typeof", "unicode",  "upper", "unhex",  "likely", "unlikely"};
   if (!name) return false;
   for (const char* f : fixed)
     if (sqlite3_stricmp(f, name) == 0) return true;
