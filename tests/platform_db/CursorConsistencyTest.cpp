@@ -484,12 +484,12 @@ TEST(KnownWalks, VisitWhatAWalkOfStatementsVisits) {
            if (t.FieldByName("CODE").AsString() == "B") set(t, "GRP", "G2");
          }
        }},
-      {"deleting rows",
+      {"deleting rows, the last one too",
        [&](TConnection&, TTable& t, TLog& log) {
          t.First();
          while (!t.Eof()) {
            seen(t, log);
-           if (t.FieldByName("NAME").AsString() == "twin")
+           if (t.FieldByName("NAME").AsString() == "twin" || t.FieldByName("CODE").AsString() == "D")
              t.Delete();
            else
              t.Next();
