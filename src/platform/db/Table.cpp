@@ -1050,10 +1050,22 @@ bool TTable::WalkKnownRows(bool learn) {
 bool TTable::KnownWalkStep(bool forward, const std::vector<TCell>* bound) {
   const std::vector<int>& order = OrderFields();
   const std::vector<TCell>& fixed = FixedValues();
+  const size_t p = fixed.size();
+  // The rows of the view share the fixed values: comparisons among them,
+  // and with a bound that has those values too, start after them.
+  size_t boundFrom = 0;
+  if (bound && bound->size() >= p) {
+    boundFrom = p;
+    for (size_t i = 0; i < p; ++i)
+      if (CompareCells((*bound)[i], fixed[i]) != 0) {
+        boundFrom = 0;
+        break;
+      }
+  }
   // A row against a key of the order fields and the row identifier (or
   // fewer of them): -1, 0 or 1.
   auto compare = [&](const TKnownRow& row, const std::vector<TCell>& key) {
-    for (size_t i = 0; i < key.size(); ++i) {
+    for (size_t i = boundFrom; i < key.size(); ++i) {
       int c;
       if (i < order.size()) {
         c = CompareCells(row.Cells[order[i]], key[i]);
@@ -1067,14 +1079,15 @@ bool TTable::KnownWalkStep(bool forward, const std::vector<TCell>* bound) {
     return 0;
   };
   auto before = [&](const TKnownRow& a, const TKnownRow& b) {
-    for (int f : order)
-      if (int c = CompareCells(a.Cells[f], b.Cells[f]); c != 0) return c < 0;
+    for (size_t i = p; i < order.size(); ++i)
+      if (int c = CompareCells(a.Cells[order[i]], b.Cells[order[i]]); c != 0) return c < 0;
     return a.RowId < b.RowId;
   };
   const TKnownRow* next = nullptr;
   for (const TKnownRow& row : FKnownRows) {
     bool inView = true;
-    for (size_t i = 0; i < fixed.size() && inView; ++i) inView = CompareCells(row.Cells[order[i]], fixed[i]) == 0;
+    // The last fixed field first: rows of other masters' views differ there.
+    for (size_t i = p; i-- > 0 && inView;) inView = CompareCells(row.Cells[order[i]], fixed[i]) == 0;
     if (!inView) continue;
     if (bound) {
       const int c = compare(row, *bound);
