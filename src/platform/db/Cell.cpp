@@ -45,6 +45,20 @@ int CompareCells(const TCell& a, const TCell& b) {
   }
 }
 
+bool SameCell(const TCell& a, const TCell& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TStorageClass::Null:
+      return true;
+    case TStorageClass::Integer:
+      return a.Int == b.Int;
+    case TStorageClass::Real:
+      return a.Real == b.Real;
+    default:
+      return a.Text == b.Text;
+  }
+}
+
 void BindCell(IStatement& stmt, int index, const TCell& cell) { stmt.Bind(index, cell, false); }
 
 void LoadCell(const IStatement& stmt, int column, TCell& cell) { stmt.Load(column, cell); }

@@ -41,6 +41,8 @@ struct TCell {
 // The order of the database's indexes: null first, then numbers by value,
 // then text byte by byte, then bytes. -1, 0 or 1.
 int CompareCells(const TCell& a, const TCell& b);
+// The same value stored the same way.
+bool SameCell(const TCell& a, const TCell& b);
 
 void BindCell(IStatement& stmt, int index, const TCell& cell);
 void LoadCell(const IStatement& stmt, int column, TCell& cell);

@@ -21,21 +21,6 @@ std::string ValueText(const rtl::Variant& v) {
   return v.AsString();
 }
 
-// The same value stored the same way.
-bool SameCell(const TCell& a, const TCell& b) {
-  if (a.Kind != b.Kind) return false;
-  switch (a.Kind) {
-    case TStorageClass::Null:
-      return true;
-    case TStorageClass::Integer:
-      return a.Int == b.Int;
-    case TStorageClass::Real:
-      return a.Real == b.Real;
-    default:
-      return a.Text == b.Text;
-  }
-}
-
 }  // namespace
 
 size_t TDataSet::TCaseInsensitiveHash::operator()(std::string_view s) const {

@@ -1,7 +1,6 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/db/Connection.h"
 #include "platform/db/RowWriter.h"
@@ -267,37 +266,12 @@ void TQuery::Execute(std::vector<TCell> params) {
 
 // ---- open and close
 
-namespace {
-
-bool SameCells(const std::vector<TCell>& a, const std::vector<TCell>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].Kind != b[i].Kind) return false;
-    switch (a[i].Kind) {
-      case TStorageClass::Integer:
-        if (a[i].Int != b[i].Int) return false;
-        break;
-      case TStorageClass::Real:
-        if (std::memcmp(&a[i].Real, &b[i].Real, sizeof(double)) != 0) return false;
-        break;
-      case TStorageClass::Text:
-      case TStorageClass::Blob:
-        if (a[i].Text != b[i].Text) return false;
-        break;
-      case TStorageClass::Null:
-        break;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 void TQuery::DoOpen() {
   RequireConnection();
   Prepare();
   std::vector<TCell> params = ParamCells();
-  if (StampCurrent(FKeptStamp) && SameCells(params, FKeptStamp.Params)) {
+  if (StampCurrent(FKeptStamp) &&
+      std::equal(params.begin(), params.end(), FKeptStamp.Params.begin(), FKeptStamp.Params.end(), SameCell)) {
     // Nothing the statement reads has changed since these rows were read.
     FRows = std::move(FKeptRows);
     FRowsStamp = std::move(FKeptStamp);

@@ -895,8 +895,18 @@ bool TTable::DoDelete() {
 // and the first pass learns with one read that the lines are not there.
 
 namespace {
+
 constexpr size_t KnownRowsCapacity = 32;
 constexpr size_t WholeViewLimit = 16;
+
+// Keys of the same values in the index order.
+bool SameKey(const std::vector<TCell>& a, const std::vector<TCell>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (CompareCells(a[i], b[i]) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 void TTable::ForgetKnownRows() {
@@ -1027,18 +1037,12 @@ bool TTable::WalkKnownRows(bool learn) {
   }
   if (!RequireConnection().InTransaction()) return false;
   if (FKnownStamped && !KnownRowsCurrent()) ForgetKnownRows();
-  auto same = [&fixed](const std::vector<TCell>& values) {
-    if (values.size() != fixed.size()) return false;
-    for (size_t i = 0; i < values.size(); ++i)
-      if (CompareCells(values[i], fixed[i]) != 0) return false;
-    return true;
-  };
-  const bool sameFixed = same(FWholeViewFixed);
+  const bool sameFixed = SameKey(FWholeViewFixed, fixed);
   if (sameFixed && FWholeViewKnown) return true;
   if (!learn || (sameFixed && FWholeViewTooBig)) return false;
   // A view is read whole on its second walk: one walked once costs no more
   // than before.
-  if (!FWalked || !same(FWalkedFixed)) {
+  if (!FWalked || !SameKey(FWalkedFixed, fixed)) {
     FWalked = true;
     FWalkedFixed = fixed;
     return false;
@@ -1112,12 +1116,7 @@ TDataSet::TKnownAnswer TTable::DoFindKnownRow(const std::vector<TCell>& key) {
   const size_t p = fixed.size();
   for (size_t i = 0; i < p && i < key.size(); ++i)
     if (CompareCells(key[i], fixed[i]) != 0) return TKnownAnswer::Unknown;
-  auto sameFixed = [&] {
-    if (FWholeViewFixed.size() != p) return false;
-    for (size_t i = 0; i < p; ++i)
-      if (CompareCells(FWholeViewFixed[i], fixed[i]) != 0) return false;
-    return true;
-  };
+  auto sameFixed = [&] { return SameKey(FWholeViewFixed, fixed); };
   auto find = [&]() -> const TKnownRow* {
     // The latest first, and the last field first: the rows of one
     // employee differ there.
