@@ -1,18 +1,22 @@
 // A longer crash campaign than the test's: `payrun call` (an imported
-// year-to-date run over 200 employees) killed with SIGKILL at many random
+// year-to-date run over 200 employees, or as many as asked) killed with SIGKILL at many random
 // moments of its employee loop. After each kill the database must pass
 // PRAGMA integrity_check and every employee must be either untouched or
 // fully written; the call run again must end with the rows of a run that
 // was never interrupted. Prints one line per kill and a summary; exits
 // non-zero on the first violation.
 //
-//   payrun_kill_campaign [kills]     (default 20; needs bin/payrun beside bench/)
+//   payrun_kill_campaign [kills] [employees]   (default 20 and 200; needs bin/payrun beside bench/)
+//
+// A company of a few thousand employees is killed while the log is being
+// copied back into the database beside the run.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,10 +26,10 @@
 #include <thread>
 #include <tuple>
 
+#include "db/CompanyDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "db/CompanyDatabase.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ namespace fs = std::filesystem;
 namespace db = payrun::platform::db;
 using payrun::platform::rtl::Variant;
 
-constexpr int Employees = 200;
+int Employees = 200;
 
 std::string Code(int n) {
   char code[16];
@@ -138,6 +142,7 @@ bool Started(const std::string& path) {
 int main(int argc, char** argv) {
   int kills = 20;
   if (argc > 1 && argv[1][0] != '-') kills = std::atoi(argv[1]);
+  if (argc > 2) Employees = std::max(1, std::atoi(argv[2]));
   const std::string referencePath = NewCompany(0);
   const auto before = Dump(referencePath);
   const auto start = std::chrono::steady_clock::now();
@@ -160,6 +165,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::microseconds(wait));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // The log the killed run left (read back when the database is next opened).
+    std::uintmax_t logBytes = 0;
+    for (const auto& entry : fs::directory_iterator(path))
+      if (entry.path().string().ends_with("-wal")) logBytes = entry.file_size();
     const auto now = Dump(path);
     int written = 0, half = 0;
     for (int n = 1; n <= Employees; ++n) {
@@ -172,8 +181,10 @@ int main(int argc, char** argv) {
     }
     const bool sound = now.at("<integrity>") == "ok";
     const bool again = RunToEnd(path) && Dump(path) == expected;
-    std::printf("kill %2d after %7ld us into the loop: %3d written, %d half-written, integrity %s, second run %s\n", k,
-                wait, written, half, sound ? "ok" : "FAILED", again ? "same rows" : "DIFFERENT");
+    std::printf(
+        "kill %2d after %7ld us into the loop: %3d written, %d half-written, log %5ju KiB, integrity %s, second run "
+        "%s\n",
+        k, wait, written, half, logBytes / 1024, sound ? "ok" : "FAILED", again ? "same rows" : "DIFFERENT");
     if (half || !sound || !again) ++failures;
     fs::remove_all(path);
   }

@@ -1,16 +1,20 @@
 #include "platform/db/SqliteDriver.h"
 
 #include <sqlite3.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/db/Cell.h"
@@ -319,6 +323,121 @@ void KeepNoAllocationStatistics() {
   (void)once;
 }
 
+// Copies the log back into the database. A pay run commits once per
+// employee, and copying the log back means syncing the log and the
+// database: the longest waits of a run. Here a thread of its own, with a
+// connection of its own, copies the log back while the run goes on. The
+// log starts again from its beginning only when a transaction starts with
+// every page of it copied back, which a copy that runs beside the commits
+// rarely leaves: once the thread has copied nearly all of it, the
+// connection copies the rest itself after a commit (a few pages and two
+// short syncs). Should the thread be unable to run, or fall behind, the
+// connection copies the log back itself, as SQLite would.
+class TCheckpointer {
+ public:
+  explicit TCheckpointer(std::string file) : FFile(std::move(file)) {}
+  ~TCheckpointer() { Stop(); }
+
+  // After a commit of `db` that left `frames` pages in the log.
+  void Committed(sqlite3* db, int frames) {
+    if (frames < Start) return;
+    bool caughtUp;
+    {
+      // A log of more pages than this one is the one before the log
+      // started again.
+      std::lock_guard<std::mutex> lock(FMutex);
+      caughtUp = FSeenLog <= frames && FCopied >= frames - Rest;
+    }
+    // A copy under way makes this one give up at once; the next commit
+    // tries again.
+    if (caughtUp || frames >= Limit || !Wake())
+      sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FStopping = true;
+    }
+    FWake.notify_one();
+    if (!FThread.joinable()) return;
+    // A process forked from the one that started the thread has no such
+    // thread to wait for.
+    if (getpid() != FOwner) {
+      new std::thread(std::move(FThread));  // let go of, never joined
+      return;
+    }
+    FThread.join();
+  }
+
+ private:
+  static constexpr int Start = 8192;   // pages in the log when copying begins (32 MiB)
+  static constexpr int Rest = 512;     // pages the connection copies itself
+  static constexpr int Limit = 65536;  // pages the log holds at most (256 MiB)
+
+  // False when the thread cannot run.
+  bool Wake() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FFailed || FStopping) return false;
+    if (!FThread.joinable()) {
+      try {
+        FOwner = getpid();
+        FThread = std::thread([this] { Run(); });
+      } catch (const std::system_error&) {
+        FFailed = true;
+        return false;
+      }
+    }
+    FPending = true;
+    FWake.notify_one();
+    return true;
+  }
+
+  void Run() {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(FFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, CompanyVfsName()) ==
+                  SQLITE_OK &&
+              sqlite3_busy_timeout(db, 5000) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              // Reading the schema opens the log.
+              sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (!ok) FFailed = true;
+    while (ok) {
+      FWake.wait(lock, [this] { return FPending || FStopping; });
+      if (FStopping) break;
+      FPending = false;
+      lock.unlock();
+      int log = 0, copied = 0;
+      const bool done = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK;
+      lock.lock();
+      if (done) {
+        FSeenLog = log;
+        FCopied = copied;
+      }
+    }
+    lock.unlock();
+    sqlite3_close_v2(db);
+  }
+
+  const std::string FFile;
+  std::thread FThread;
+  pid_t FOwner = 0;
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  bool FPending = false;
+  bool FStopping = false;
+  bool FFailed = false;
+  int FSeenLog = 0;  // pages in the log at the thread's last copy
+  int FCopied = 0;   // and how many of them were copied back by then
+};
+
+int CommitHook(void* checkpointer, sqlite3* db, const char*, int frames) {
+  static_cast<TCheckpointer*>(checkpointer)->Committed(db, frames);
+  return SQLITE_OK;
+}
+
 class TSqliteDriver final : public IDriver {
  public:
   ~TSqliteDriver() override { Close(); }
@@ -358,10 +477,12 @@ class TSqliteDriver final : public IDriver {
       Execute("PRAGMA mmap_size=0");
       Execute("PRAGMA cache_size=-32768");
       // A pay run commits once per employee and rewrites the same pages
-      // each time: the log is copied back into the database every 8,192
-      // pages (32 MiB at most) rather than every 1,000, so that each page
-      // is copied back once for hundreds of commits instead of dozens.
-      Execute("PRAGMA wal_autocheckpoint=8192");
+      // each time: the log is copied back into the database once it holds
+      // 8,192 pages (32 MiB) rather than 1,000, so that each page is copied
+      // back once for hundreds of commits instead of dozens, and the copy
+      // is made beside the run (TCheckpointer).
+      FCheckpointer = std::make_unique<TCheckpointer>(file);
+      sqlite3_wal_hook(FDb, &CommitHook, FCheckpointer.get());
     } catch (...) {
       Close();
       throw;
@@ -369,6 +490,10 @@ class TSqliteDriver final : public IDriver {
   }
 
   void Close() override {
+    // The copying thread lets go of the database first: the connection,
+    // the last one, then copies the log back and removes it.
+    if (FDb) sqlite3_wal_hook(FDb, nullptr, nullptr);
+    FCheckpointer.reset();
     if (FDb) {
       for (sqlite3_stmt*& stmt : FControl) {
         sqlite3_finalize(stmt);
@@ -614,6 +739,7 @@ class TSqliteDriver final : public IDriver {
   }
 
   sqlite3* FDb = nullptr;
+  std::unique_ptr<TCheckpointer> FCheckpointer;
   int FBusyTimeout = 30000;
   TWatch FWatch;
   std::shared_ptr<TStepped> FStepped = std::make_shared<TStepped>();
