@@ -7,6 +7,8 @@
 #include "engine/core/DayCounts.h"
 #include "engine/core/Progression.h"
 #include "engine/core/Rates.h"
+#include "host/DataModule.h"
+#include "platform/db/Table.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/TestingToolkit.h"
 
@@ -545,6 +547,36 @@ TEST(JoinerAndLeaver, SemiMonthlyJoinerWhoLeavesInTheFirstHalf) {
 }  // namespace
 
 namespace {
+
+// The passes over one employee read the salary changes once while nothing
+// writes them; a change written in the transaction, by SQL or through a
+// table, is read by the next pass.
+TEST(Progression, ASalaryChangeWrittenInTheTransactionIsReadByTheNextPass) {
+  TEngineFixture fx;
+  fx.AddEmployee("E001");
+  fx.AddCalendar("E001", 2024, 6, TEngineFixture::June);
+  fx.AddSalary("E001", 3000);
+  TTrxEng& e = fx.Prepare("E001");
+  payrun::platform::db::TConnection& c = e.DataModule().AdsConnection1;
+  c.BeginTransaction();
+  EXPECT_EQ(fx.Prepare("E001").FSalaryNew, Money(3000));
+  EXPECT_EQ(fx.Prepare("E001").FSalaryNew, Money(3000));
+  c.Execute(
+      "INSERT INTO EMP_PROS (EMP_CODE, ID, PAY_EFFECTIVE_DATE, PROGRESSION_DATE, OLD_SALARY, NEW_SALARY, "
+      "INCREMENT_AMT) "
+      "VALUES ('E001', 2, '2024-05-01', '2024-05-01', 3000, 3300, 300)");
+  EXPECT_EQ(fx.Prepare("E001").FSalaryNew, Money(3300)) << "written by SQL";
+  payrun::platform::db::TTable changes(&c);
+  changes.SetTableName("EMP_PROS");
+  changes.Open();
+  ASSERT_TRUE(changes.Locate("ID", {payrun::platform::rtl::Variant(2)}));
+  changes.Edit();
+  changes.FieldByName("NEW_SALARY").SetAsFloat(3500);
+  changes.Post();
+  EXPECT_EQ(fx.Prepare("E001").FSalaryNew, Money(3500)) << "written through a table";
+  c.Rollback();
+  EXPECT_EQ(fx.Prepare("E001").FSalaryNew, Money(3000)) << "rolled back";
+}
 
 // Pay group PG4 runs from the 26th to the 25th: last month's salary is the
 // one in force on 25 May, before a raise of the 28th.

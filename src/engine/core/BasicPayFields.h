@@ -3,11 +3,14 @@
 // The fields that basic pay, day counts and salary progression read, bound
 // once per run on the engine's catalogue datasets (private to engine/core).
 
+#include <memory>
+
 #include "engine/core/FieldHandle.h"
 
 namespace payrun::engine {
 
 class TTrxEng;
+struct TProgressionRead;
 
 struct TBasicPayFields {
   // EMP_PROS (tblEmpPros, by EMP_CODE, PAY_EFFECTIVE_DATE).
@@ -23,6 +26,8 @@ struct TBasicPayFields {
   TFieldHandle &HireTerminateProrate, &FlatDay, &Code1, &RdRateLastMonth;
   // The edited pay header (tblEmpHtrx) and another header of the employee (tblEmpHtrxT).
   TFieldHandle &CalendarWorkDays, &PeriodWorkDays, &OtherBasic, &OtherPayDay;
+  // The employee's salary changes as last read (Progression.cpp).
+  std::shared_ptr<TProgressionRead> ProgressionRead = nullptr;
 };
 
 // The engine's handles, bound on first use.

@@ -3,6 +3,8 @@
 #include "engine/core/Progression.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/Basic.h"
 #include "engine/core/BasicPayFields.h"
@@ -11,6 +13,7 @@
 #include "engine/core/Rates.h"
 #include "engine/core/TrxEng.h"
 #include "host/Utilities.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -121,10 +124,28 @@ std::vector<TProgressionRecord> CollectChanges(const std::vector<TProgressionRec
 
 // ---- Over the engine's employee ------------------------------------------------
 
+// The salary changes read for an employee, and what the connection could
+// tell of the table then: the passes over one employee read them several
+// times within its transaction, and nothing a run does writes them.
+struct TProgressionRead {
+  std::string EmpNo;
+  std::uint64_t Changes = 0;
+  std::uint64_t TableWrites = 0;
+  std::vector<TProgressionRecord> Records;
+};
+
 std::vector<TProgressionRecord> ReadProgression(TTrxEng& e) {
-  std::vector<TProgressionRecord> records;
   TBasicPayFields& f = BasicPayFields(e);
   auto& pros = e.Cat().tblEmpPros;
+  platform::db::TConnection& c = *pros.Connection();
+  // Read again unless it is the same transaction's read of the same
+  // employee, with no write to the table or unknown change since.
+  const bool inTransaction = c.InTransaction();
+  const std::uint64_t changes = c.ChangeSerial(), writes = c.TableWrites("EMP_PROS");
+  std::shared_ptr<TProgressionRead>& last = f.ProgressionRead;
+  if (inTransaction && last && last->EmpNo == e.FEmpNo && last->Changes == changes && last->TableWrites == writes)
+    return last->Records;
+  std::vector<TProgressionRecord> records;
   pros.FindNearest({Variant(e.FEmpNo)});
   for (; !pros.Eof(); pros.Next()) {
     if (f.ProsEmpCode().AsString() != e.FEmpNo) break;
@@ -138,6 +159,12 @@ std::vector<TProgressionRecord> ReadProgression(TTrxEng& e) {
     if (!f.ProsPercent().IsNull()) r.Percent = f.ProsPercent().AsFloat();
     r.SalType = f.ProsSalType().AsString();
     records.push_back(std::move(r));
+  }
+  if (inTransaction) {
+    if (!last) last = std::make_shared<TProgressionRead>();
+    *last = {e.FEmpNo, changes, writes, records};
+  } else {
+    last.reset();
   }
   return records;
 }
