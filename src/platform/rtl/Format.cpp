@@ -206,6 +206,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string FloatToStr(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  // A whole number of up to 15 digits (a class, a count, an amount in
+  // whole ringgit) is its digits.
+  if (std::fabs(value) < 1e15 && std::trunc(value) == value)
+    return value == 0 ? "0" : std::to_string(static_cast<std::int64_t>(value));
   DecimalDigits d = ToDecimal15(value);
   if (d.Digits.empty()) return "0";
   std::string sign = d.Negative ? "-" : "";
