@@ -158,8 +158,9 @@ int RunBench(const TBenchOptions& o) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  // The processor time of the run: steadier than the wall time on a
-  // machine that is busy with other work.
+  // The processor time of the run, of every thread (the copy of the log
+  // back into the database runs beside the run): steadier than the wall
+  // time on a machine that is busy with other work.
   auto cpuSeconds = [](const rusage& u) {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
