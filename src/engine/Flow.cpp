@@ -195,11 +195,9 @@ bool RegisterCycle(TTrxEng& e, const std::string& mode) {
 void EnsureHeader(TTrxEng& e, bool post) {
   db::TTable& header = e.Cat().tblEmpHtrx;
   TTrxEng::THeaderFields& h = e.Header();
-  // The calculation finds the header just before; it is not searched again.
-  const bool positioned = header.State() == db::TDataSetState::Browse && !header.Eof() &&
-                          h.EMPCODE().AsString() == e.FEmpNo && h.PERIOD().AsString() == e.FPeriod &&
-                          h.CYCLE().AsString() == e.FCycle;
-  if (positioned || header.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)}))
+  // The search of a header the calculation has just found, or written,
+  // is answered without a statement.
+  if (header.FindKey({Variant(e.FPeriod), Variant(e.FCycle), Variant(e.FEmpNo)}))
     header.Edit();
   else
     header.Append();
