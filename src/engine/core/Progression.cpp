@@ -137,11 +137,11 @@ struct TProgressionRead {
 std::vector<TProgressionRecord> ReadProgression(TTrxEng& e) {
   TBasicPayFields& f = BasicPayFields(e);
   auto& pros = e.Cat().tblEmpPros;
-  platform::db::TConnection& c = *pros.Connection();
+  platform::db::TConnection* c = pros.Connection();
   // Read again unless it is the same transaction's read of the same
   // employee, with no write to the table or unknown change since.
-  const bool inTransaction = c.InTransaction();
-  const std::uint64_t changes = c.ChangeSerial(), writes = c.TableWrites("EMP_PROS");
+  const bool inTransaction = c && c->InTransaction();
+  const std::uint64_t changes = c ? c->ChangeSerial() : 0, writes = c ? c->TableWrites("EMP_PROS") : 0;
   std::shared_ptr<TProgressionRead>& last = f.ProgressionRead;
   if (inTransaction && last && last->EmpNo == e.FEmpNo && last->Changes == changes && last->TableWrites == writes)
     return last->Records;
