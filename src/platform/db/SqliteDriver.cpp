@@ -373,7 +373,7 @@ class TCheckpointer {
  private:
   static constexpr int Start = 8192;   // pages in the log when copying begins (32 MiB)
   static constexpr int Rest = 512;     // pages the connection copies itself
-  static constexpr int Limit = 65536;  // pages the log holds at most (256 MiB)
+  static constexpr int Limit = 32768;  // pages the log holds at most (128 MiB)
 
   // False when the thread cannot run.
   bool Wake() {
