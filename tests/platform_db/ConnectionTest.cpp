@@ -384,8 +384,9 @@ TEST(CompanyLog, IsCopiedBackBesideTheCommitsAndStartsAgain) {
   d->Open(file, false);
   // Rows of a page each: a commit that changes ten of them logs ten pages.
   d->Execute("CREATE TABLE WIDE (ID INTEGER PRIMARY KEY, N INTEGER, PAD TEXT)");
-  d->Execute("WITH RECURSIVE S(V) AS (SELECT 1 UNION ALL SELECT V + 1 FROM S WHERE V < 40) "
-             "INSERT INTO WIDE (ID, N, PAD) SELECT V, 0, zeroblob(3000) FROM S");
+  d->Execute(
+      "WITH RECURSIVE S(V) AS (SELECT 1 UNION ALL SELECT V + 1 FROM S WHERE V < 40) "
+      "INSERT INTO WIDE (ID, N, PAD) SELECT V, 0, zeroblob(3000) FROM S");
   auto update = d->Prepare("UPDATE WIDE SET N = N + 1 WHERE ID % 4 = ?");
   constexpr int Commits = 5000;  // ten pages each: 50,000 pages logged
   std::uintmax_t largest = 0;
