@@ -3,9 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -372,6 +377,25 @@ TEST(StatementsUnderWay, AreResetAtTransactionBoundariesWhateverTheirLifetime) {
   EXPECT_FALSE(fresh->Busy());
 }
 
+// Rows of a page each: a commit that changes ten of them (one of four
+// groups, in turn) logs ten pages.
+void CreatePageRows(IDriver& d) {
+  d.Execute("CREATE TABLE WIDE (ID INTEGER PRIMARY KEY, N INTEGER, PAD TEXT)");
+  d.Execute(
+      "WITH RECURSIVE S(V) AS (SELECT 1 UNION ALL SELECT V + 1 FROM S WHERE V < 40) "
+      "INSERT INTO WIDE (ID, N, PAD) SELECT V, 0, zeroblob(3000) FROM S");
+}
+
+void CommitGroup(IDriver& d, IStatement& update, int commit) {
+  d.BeginTransaction();
+  update.BindInteger(1, commit % 4);
+  update.Step();
+  update.Reset();
+  d.Commit();
+}
+
+constexpr const char* UpdateGroup = "UPDATE WIDE SET N = N + 1 WHERE ID % 4 = ?";
+
 // A long run of commits: the log is copied back beside them and starts
 // again from its beginning, so that it stays below what the commits wrote
 // (at most 32,768 pages, however far the copying falls behind); every
@@ -382,20 +406,12 @@ TEST(CompanyLog, IsCopiedBackBesideTheCommitsAndStartsAgain) {
   const std::string file = fx.DatabaseFile();
   std::unique_ptr<IDriver> d = CreateSqliteDriver();
   d->Open(file, false);
-  // Rows of a page each: a commit that changes ten of them logs ten pages.
-  d->Execute("CREATE TABLE WIDE (ID INTEGER PRIMARY KEY, N INTEGER, PAD TEXT)");
-  d->Execute(
-      "WITH RECURSIVE S(V) AS (SELECT 1 UNION ALL SELECT V + 1 FROM S WHERE V < 40) "
-      "INSERT INTO WIDE (ID, N, PAD) SELECT V, 0, zeroblob(3000) FROM S");
-  auto update = d->Prepare("UPDATE WIDE SET N = N + 1 WHERE ID % 4 = ?");
+  CreatePageRows(*d);
+  auto update = d->Prepare(UpdateGroup);
   constexpr int Commits = 5000;  // ten pages each: 50,000 pages logged
   std::uintmax_t largest = 0;
   for (int i = 0; i < Commits; ++i) {
-    d->BeginTransaction();
-    update->BindInteger(1, i % 4);
-    update->Step();
-    update->Reset();
-    d->Commit();
+    CommitGroup(*d, *update, i);
     std::error_code ec;
     largest = std::max(largest, fs::file_size(file + "-wal", ec));
   }
@@ -408,6 +424,69 @@ TEST(CompanyLog, IsCopiedBackBesideTheCommitsAndStartsAgain) {
   auto sum = d->Prepare("SELECT sum(N) FROM WIDE");
   ASSERT_TRUE(sum->Step());
   EXPECT_EQ(sum->ColumnInteger(0), Commits * 10);
+}
+
+
+// A process killed while its log is being copied back: the database is
+// sound when opened again and holds whole commits only (the four groups of
+// rows were each changed whole, in turn).
+TEST(CompanyLog, AKillWhileTheLogIsCopiedBackLeavesWholeCommits) {
+  TCompanyFixture fx(TCompanyFixture::Empty);
+  const std::string file = fx.DatabaseFile();
+  {
+    std::unique_ptr<IDriver> d = CreateSqliteDriver();
+    d->Open(file, false);
+    CreatePageRows(*d);
+  }
+  std::mt19937 random(std::random_device{}());
+  for (int kill = 0; kill < 3; ++kill) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::unique_ptr<IDriver> d = CreateSqliteDriver();
+      d->Open(file, false);
+      // Commits go on round the groups from where the last process stopped.
+      auto done = d->Prepare("SELECT sum(N) / 10 FROM WIDE");
+      done->Step();
+      const int first = static_cast<int>(done->ColumnInteger(0));
+      done.reset();
+      auto update = d->Prepare(UpdateGroup);
+      for (int i = first;; ++i) CommitGroup(*d, *update, i);
+    }
+    // Once the log has passed 8,192 pages its copying has begun; the kill
+    // comes at any moment of the next 300 ms.
+    auto logSize = [&file] {
+      std::error_code ec;  // no log yet
+      const std::uintmax_t size = fs::file_size(file + "-wal", ec);
+      return ec ? 0 : size;
+    };
+    const std::uintmax_t copying = std::uintmax_t{8192} * 4120;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (logSize() < copying && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::uintmax_t log = logSize();
+    EXPECT_GE(log, copying) << "kill " << kill;
+    std::unique_ptr<IDriver> d = CreateSqliteDriver();
+    d->Open(file, false);
+    auto check = d->Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check->Step());
+    EXPECT_EQ(check->ColumnText(0), "ok") << "kill " << kill;
+    auto groups = d->Prepare("SELECT ID % 4, min(N), max(N) FROM WIDE GROUP BY ID % 4 ORDER BY ID % 4");
+    std::vector<std::int64_t> counts;
+    while (groups->Step()) {
+      EXPECT_EQ(groups->ColumnInteger(1), groups->ColumnInteger(2)) << "a group changed in part, kill " << kill;
+      counts.push_back(groups->ColumnInteger(1));
+    }
+    ASSERT_EQ(counts.size(), 4u);
+    // Commits go round the groups in turn: no group is ahead of the one
+    // before it, nor more than one commit behind the first.
+    for (size_t g = 1; g < counts.size(); ++g) EXPECT_LE(counts[g], counts[g - 1]) << "kill " << kill;
+    EXPECT_GE(counts[3], counts[0] - 1) << "kill " << kill;
+    std::printf("kill %d: %lld commits, log %ju KiB\n", kill + 1,
+                static_cast<long long>(counts[0] + counts[1] + counts[2] + counts[3]), log / 1024);
+  }
 }
 
 }  // namespace
