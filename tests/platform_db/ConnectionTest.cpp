@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -425,7 +425,6 @@ TEST(CompanyLog, IsCopiedBackBesideTheCommitsAndStartsAgain) {
   ASSERT_TRUE(sum->Step());
   EXPECT_EQ(sum->ColumnInteger(0), Commits * 10);
 }
-
 
 // A process killed while its log is being copied back: the database is
 // sound when opened again and holds whole commits only (the four groups of
