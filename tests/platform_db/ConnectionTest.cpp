@@ -441,15 +441,19 @@ TEST(CompanyLog, AKillWhileTheLogIsCopiedBackLeavesWholeCommits) {
   for (int kill = 0; kill < 3; ++kill) {
     const pid_t pid = fork();
     if (pid == 0) {
-      std::unique_ptr<IDriver> d = CreateSqliteDriver();
-      d->Open(file, false);
-      // Commits go on round the groups from where the last process stopped.
-      auto done = d->Prepare("SELECT sum(N) / 10 FROM WIDE");
-      done->Step();
-      const int first = static_cast<int>(done->ColumnInteger(0));
-      done.reset();
-      auto update = d->Prepare(UpdateGroup);
-      for (int i = first;; ++i) CommitGroup(*d, *update, i);
+      try {
+        std::unique_ptr<IDriver> d = CreateSqliteDriver();
+        d->Open(file, false);
+        // Commits go on round the groups from where the last process stopped.
+        auto done = d->Prepare("SELECT sum(N) / 10 FROM WIDE");
+        done->Step();
+        const int first = static_cast<int>(done->ColumnInteger(0));
+        done.reset();
+        auto update = d->Prepare(UpdateGroup);
+        for (int i = first;; ++i) CommitGroup(*d, *update, i);
+      } catch (...) {
+      }
+      _exit(1);  // never goes on with the tests
     }
     // Once the log has passed 8,192 pages its copying has begun; the kill
     // comes at any moment of the next 300 ms.
