@@ -481,7 +481,10 @@ class TSqliteDriver final : public IDriver {
       // 8,192 pages (32 MiB) rather than 1,000, so that each page is copied
       // back once for hundreds of commits instead of dozens, and the copy
       // is made beside the run (TCheckpointer).
-      FCheckpointer = std::make_unique<TCheckpointer>(file);
+      // The thread opens the file later, perhaps after the program has
+      // changed its working folder: by the full name SQLite opened.
+      const char* opened = sqlite3_db_filename(FDb, "main");
+      FCheckpointer = std::make_unique<TCheckpointer>(opened && *opened ? opened : file);
       sqlite3_wal_hook(FDb, &CommitHook, FCheckpointer.get());
     } catch (...) {
       Close();
