@@ -1,14 +1,15 @@
 // A longer crash campaign than the test's: `payrun call` (an imported
-// year-to-date run over 200 employees, or as many as asked) killed with SIGKILL at many random
-// moments of its employee loop. After each kill the database must pass
-// PRAGMA integrity_check and every employee must be either untouched or
-// fully written; the call run again must end with the rows of a run that
-// was never interrupted. Prints one line per kill and a summary; exits
-// non-zero on the first violation.
+// year-to-date run over 200 employees, or as many as asked) killed with
+// SIGKILL at many random moments of its employee loop. After each kill the
+// database must pass PRAGMA integrity_check and every employee must be
+// either untouched or fully written; the call run again must end with the
+// rows of a run that was never interrupted. Prints one line per kill (with
+// the size of the log the killed run left) and a summary; exits non-zero
+// on the first violation.
 //
 //   payrun_kill_campaign [kills] [employees]   (default 20 and 200; needs bin/payrun beside bench/)
 //
-// A company of a few thousand employees is killed while the log is being
+// Over 20,000 employees the kills come while the company log is being
 // copied back into the database beside the run.
 
 #include <fcntl.h>
