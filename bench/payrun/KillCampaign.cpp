@@ -9,7 +9,7 @@
 //
 //   payrun_kill_campaign [kills] [employees]   (default 20 and 200; needs bin/payrun beside bench/)
 //
-// Over 20,000 employees the kills come while the company log is being
+// Over 20,000 employees most kills come while the company log is being
 // copied back into the database beside the run.
 
 #include <fcntl.h>
