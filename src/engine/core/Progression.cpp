@@ -128,6 +128,10 @@ std::vector<TProgressionRecord> CollectChanges(const std::vector<TProgressionRec
 // tell of the table then: the passes over one employee read them several
 // times within its transaction, and nothing a run does writes them.
 struct TProgressionRead {
+  // The connection's count of writes to EMP_PROS, found once.
+  const platform::db::TConnection* Connection = nullptr;
+  const std::uint64_t* WriteCount = nullptr;
+  bool Held = false;  // the records below are a read in a transaction
   std::string EmpNo;
   std::uint64_t Changes = 0;
   std::uint64_t TableWrites = 0;
@@ -138,13 +142,19 @@ std::vector<TProgressionRecord> ReadProgression(TTrxEng& e) {
   TBasicPayFields& f = BasicPayFields(e);
   auto& pros = e.Cat().tblEmpPros;
   platform::db::TConnection* c = pros.Connection();
+  if (!f.ProgressionRead) f.ProgressionRead = std::make_shared<TProgressionRead>();
+  TProgressionRead& last = *f.ProgressionRead;
+  if (c && last.Connection != c) {
+    last.Connection = c;
+    last.WriteCount = &c->TableWrites("EMP_PROS");
+    last.Held = false;
+  }
   // Read again unless it is the same transaction's read of the same
   // employee, with no write to the table or unknown change since.
   const bool inTransaction = c && c->InTransaction();
-  const std::uint64_t changes = c ? c->ChangeSerial() : 0, writes = c ? c->TableWrites("EMP_PROS") : 0;
-  std::shared_ptr<TProgressionRead>& last = f.ProgressionRead;
-  if (inTransaction && last && last->EmpNo == e.FEmpNo && last->Changes == changes && last->TableWrites == writes)
-    return last->Records;
+  const std::uint64_t changes = c ? c->ChangeSerial() : 0, writes = c ? *last.WriteCount : 0;
+  if (inTransaction && last.Held && last.EmpNo == e.FEmpNo && last.Changes == changes && last.TableWrites == writes)
+    return last.Records;
   std::vector<TProgressionRecord> records;
   pros.FindNearest({Variant(e.FEmpNo)});
   for (; !pros.Eof(); pros.Next()) {
@@ -160,11 +170,12 @@ std::vector<TProgressionRecord> ReadProgression(TTrxEng& e) {
     r.SalType = f.ProsSalType().AsString();
     records.push_back(std::move(r));
   }
+  last.Held = inTransaction;
   if (inTransaction) {
-    if (!last) last = std::make_shared<TProgressionRead>();
-    *last = {e.FEmpNo, changes, writes, records};
-  } else {
-    last.reset();
+    last.EmpNo = e.FEmpNo;
+    last.Changes = changes;
+    last.TableWrites = writes;
+    last.Records = records;
   }
   return records;
 }
